@@ -1,0 +1,1 @@
+# Sources of this folder (included from src/CMakeLists.txt).

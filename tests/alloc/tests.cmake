@@ -1,0 +1,1 @@
+# Tests of src/alloc (included from tests/CMakeLists.txt).

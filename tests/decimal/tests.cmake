@@ -1,0 +1,1 @@
+# Tests of src/decimal (included from tests/CMakeLists.txt).

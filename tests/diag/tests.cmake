@@ -1,0 +1,1 @@
+# Tests of src/diag (included from tests/CMakeLists.txt).

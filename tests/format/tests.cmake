@@ -1,0 +1,1 @@
+# Tests of src/format (included from tests/CMakeLists.txt).

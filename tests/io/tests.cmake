@@ -1,0 +1,1 @@
+# Tests of src/io (included from tests/CMakeLists.txt).
