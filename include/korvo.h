@@ -10,6 +10,7 @@
 #include "korvo/records.h"
 #include "korvo/alloc.h"
 #include "korvo/diag.h"
+#include "korvo/conditions.h"
 #include "korvo/decimal.h"
 #include "korvo/format.h"
 #include "korvo/io.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "korvo/io.h"
+#include "korvo/conditions.h"
 
 extern "C" {
 

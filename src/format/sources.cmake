@@ -1,1 +1,0 @@
-# Sources of this folder (included from src/CMakeLists.txt).

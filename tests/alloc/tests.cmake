@@ -1,1 +1,0 @@
-# Tests of src/alloc (included from tests/CMakeLists.txt).

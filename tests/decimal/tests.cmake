@@ -1,1 +1,0 @@
-# Tests of src/decimal (included from tests/CMakeLists.txt).

@@ -1,1 +1,0 @@
-# Tests of src/diag (included from tests/CMakeLists.txt).

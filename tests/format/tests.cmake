@@ -1,1 +1,0 @@
-# Tests of src/format (included from tests/CMakeLists.txt).

@@ -1,1 +1,0 @@
-# Tests of src/io (included from tests/CMakeLists.txt).
