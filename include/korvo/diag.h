@@ -15,6 +15,10 @@ KORVO_API __attribute__((noreturn)) void __TAVf2003_rtcrash(int32_t number, ...)
 /* Reports an internal impossibility (printf-style text) and terminates. */
 KORVO_API __attribute__((noreturn, format(printf, 1, 2))) void __TAVf2003_crash(const char *format, ...);
 
+/* Selects the language of messages and of the error prefix: 1 Japanese,
+ * every other value English. */
+KORVO_API void __TAVf2003_rt_set_language(int32_t language);
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_DIAG_H */
