@@ -1,4 +1,4 @@
-// Language setting and message expansion.
+// The language setting and the expansion of catalogue messages.
 #include "diag/message.h"
 
 #include "korvo/diag.h"
@@ -9,7 +9,7 @@ const char *const *rtmsg = english_messages;
 const char *runtime_error_prefix = english_prefix;
 
 void rt_message_core(FILE *stream, message_sink *sink, int32_t number, va_list args, int32_t no_newline) {
-    (void)stream, (void)sink, (void)number, (void)args, (void)no_newline;
+    expand_message_text(stream, sink, rtmsg[number], args, no_newline);
 }
 
 void rt_message(FILE *stream, message_sink *sink, int32_t number, ...) {

@@ -42,7 +42,10 @@ extern const char *const cdtype_name[16];
 // text).  A malformed text writes one CORRUPT line instead.
 void rt_message_core(FILE *stream, message_sink *sink, int32_t number, va_list args, int32_t no_newline);
 
-// The same with the insertion values as arguments.
+// Expands `text` as rt_message_core expands a catalogue text.
+void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_list args, int32_t no_newline);
+
+// rt_message_core with the insertion values as arguments (and a newline).
 void rt_message(FILE *stream, message_sink *sink, int32_t number, ...);
 
 } // namespace korvo::diag
