@@ -336,6 +336,30 @@ TEST_F(ConditionsDeathTest, TracebackAfterTheTerminationLine) {
                 "prog.f90, line 3: Called by MAIN\n"));
 }
 
+// An error file that passes the report on to standard error and marks it
+// when the unit is still in use as the report is written.
+const unit_record *watched_unit = nullptr;
+
+ssize_t write_watching(void *, const char *data, size_t size) {
+    if (watched_unit->busy != 0) std::fputs("[unit busy]", stderr);
+    return static_cast<ssize_t>(std::fwrite(data, 1, size, stderr));
+}
+
+TEST_F(ConditionsDeathTest, AnUnhandledConditionDuringAReadReleasesTheUnitFirst) {
+    on_connected_unit();
+    unit.busy = 1;
+    ctx.state = KORVO_STATE_SEQ_READ;
+    watched_unit = &unit;
+    EXPECT_DEATH(
+        {
+            __TAVf2003_runtime_error_file = fopencookie(nullptr, "w", {nullptr, write_watching, nullptr, nullptr});
+            setvbuf(__TAVf2003_runtime_error_file, nullptr, _IONBF, 0);
+            __TAVf2003_ioerr(&ctx, -1);
+        },
+        exactly("Runtime Error: prog.f90, line 7: End of file on unit 10\n"
+                "Program terminated by I/O error on unit 10 (File=\"data.txt\",Formatted,Sequential)\n"));
+}
+
 TEST_F(ConditionsDeathTest, UnhandledConditionDuringATermination) {
     // As if raised while the I/O shutdown of an earlier termination runs.
     on_connected_unit();
