@@ -23,7 +23,8 @@ KORVO_API extern FILE *__TAVf2003_runtime_error_file;
 
 /* Reports message `number` at a source position and terminates (rterr) or
  * returns (rterr1, rterr1v). */
-KORVO_API __attribute__((noreturn)) void __TAVf2003_rterr(const char *file, int32_t line, int32_t number, ...);
+KORVO_API __attribute__((noreturn)) void __TAVf2003_rterr(const char *file, int32_t line, int32_t number,
+                                                          ...);
 KORVO_API void __TAVf2003_rterr1(const char *file, int32_t line, int32_t number, ...);
 KORVO_API void __TAVf2003_rterr1v(const char *file, int32_t line, int32_t number, va_list args);
 /* Reports message `number` after the prefix (rtcrash) or alone (rtcrash2),

@@ -4,8 +4,8 @@
 #include "korvo/diag.h"
 
 namespace {
-atexit_proc_node *__TAVf2003_atexit_procs = nullptr; // newest first
-} // namespace
+atexit_proc_node *__TAVf2003_atexit_procs = nullptr;  // newest first
+}  // namespace
 
 extern "C" {
 
@@ -26,4 +26,4 @@ atexit_proc_node *__TAVf2003_get_and_clear_atexit_procs(void) {
 
 void __TAVf2003_clear_atexit_procs(void) { __TAVf2003_atexit_procs = nullptr; }
 
-} // extern "C"
+}  // extern "C"

@@ -25,15 +25,15 @@ struct frame {
 
 struct gline_block {
     frame frames[gline_frames_per_block];
-    gline_block *next; // the next older block, null for the oldest
+    gline_block *next;  // the next older block, null for the oldest
 };
 
 static_assert(sizeof(frame) == 24);
 static_assert(sizeof(gline_block) == 3080);
 
 const char *current_routine = nullptr;
-gline_block *gline_stack = nullptr; // the newest block, null when empty
-int32_t gline_sp = 0;               // frames used in the newest block
+gline_block *gline_stack = nullptr;  // the newest block, null when empty
+int32_t gline_sp = 0;                // frames used in the newest block
 gline_block *empty_gline_block = nullptr;
 
 // The spare block, or a new one, as the newest block on top of `older`.
@@ -43,7 +43,7 @@ gline_block *push_block(gline_block *older) {
         empty_gline_block = nullptr;
     } else {
         block = static_cast<gline_block *>(__TAVf2003_oAlloc(sizeof(gline_block)));
-        if (block == nullptr) __TAVf2003_rtcrash(155); // "Out of memory"
+        if (block == nullptr) __TAVf2003_rtcrash(155);  // "Out of memory"
     }
     block->next = older;
     gline_stack = block;
@@ -53,11 +53,11 @@ gline_block *push_block(gline_block *older) {
 
 void release_block(gline_block *block) { __TAVf2003_oDeAlloc(block, sizeof(gline_block)); }
 
-} // namespace
+}  // namespace
 
 gline_view gline_state() { return {current_routine, gline_stack, gline_sp, empty_gline_block}; }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
 using namespace korvo::diag;
 
@@ -106,7 +106,8 @@ void __TAVf2003_delete_gline_stack(void) {
 void __TAVf2003_dump_gline_stack(FILE *stream) {
     FILE *saved_stream = __TAVf2003_runtime_error_file;
     __TAVf2003_runtime_error_file = stream;
-    if (__TAVf2003_lineno != 0) __TAVf2003_rtmsg(349, __TAVf2003_filename, __TAVf2003_lineno, current_routine);
+    if (__TAVf2003_lineno != 0)
+        __TAVf2003_rtmsg(349, __TAVf2003_filename, __TAVf2003_lineno, current_routine);
     int32_t used = gline_sp;
     for (const gline_block *block = gline_stack; block != nullptr; block = block->next) {
         for (int32_t i = used; i-- > 0;) {
@@ -123,4 +124,4 @@ void __TAVf2003_dump_gline_stack(FILE *stream) {
     __TAVf2003_runtime_error_file = saved_stream;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -52,8 +52,8 @@ void write_into(char *buffer, int64_t length, int32_t number, va_list args) {
     rt_message_core(nullptr, &sink, number, args, 0);
 }
 
-} // namespace
-} // namespace korvo::diag
+}  // namespace
+}  // namespace korvo::diag
 
 using namespace korvo::diag;
 
@@ -142,4 +142,4 @@ void __TAVf2003_rtstringv(char *buffer, int64_t length, int32_t number, va_list 
     write_into(buffer, length, number, args);
 }
 
-} // extern "C"
+}  // extern "C"

@@ -21,6 +21,6 @@ extern std::atomic<uint32_t> threadlock;
 // program) can finish.  Returns whether it paused.
 bool pass_gate();
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
-#endif // KORVO_SRC_DIAG_REPORT_H
+#endif  // KORVO_SRC_DIAG_REPORT_H

@@ -15,7 +15,7 @@ namespace korvo::diag {
 namespace {
 // Set by the first termination.
 int32_t crashed = 0;
-} // namespace
+}  // namespace
 
 void begin_termination() {
     if (crashed != 0) std::abort();
@@ -40,4 +40,4 @@ void rt_abort() {
     end_termination();
 }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag

@@ -18,6 +18,6 @@ void begin_termination();
 // in the language set, then end_termination().
 [[noreturn]] void rt_abort();
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
-#endif // KORVO_SRC_DIAG_TERMINATE_H
+#endif  // KORVO_SRC_DIAG_TERMINATE_H

@@ -1,13 +1,14 @@
 // Raising I/O conditions: the one place where a statement's error, end of
 // file or end of record is either handed back to the program (IOSTAT=,
 // IOMSG=, END=, EOR=, ERR=) or reported, ending the program.
+#include "korvo/conditions.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
 #include "diag/terminate.h"
 #include "io/shutdown.h"
-#include "korvo/conditions.h"
 #include "korvo/diag.h"
 
 extern "C" {
@@ -30,21 +31,23 @@ struct condition_message {
 condition_message choose_message(const io_context *ctx, int32_t code, int saved_errno) {
     const unit_record *unit = ctx->unit;
     switch (code) {
-    case -1:
-        return unit != nullptr ? condition_message{320, false, unit->unit, nullptr} : condition_message{321};
-    case -2:
-    case 207: // too short a record under PAD='NO' reads as an end of record
-        return unit != nullptr ? condition_message{322, false, unit->unit, nullptr} : condition_message{323};
-    case 251:
-        if (unit != nullptr && unit->stream == nullptr)
-            return {319, false, unit->unit, std::strerror(saved_errno)};
-        return {527, true};
-    case 209:
-    case 227:
-    case 228:
-        return {code + 276, false, ctx->unit->unit, nullptr};
-    default:
-        break;
+        case -1:
+            return unit != nullptr ? condition_message{320, false, unit->unit, nullptr}
+                                   : condition_message{321};
+        case -2:
+        case 207:  // too short a record under PAD='NO' reads as an end of record
+            return unit != nullptr ? condition_message{322, false, unit->unit, nullptr}
+                                   : condition_message{323};
+        case 251:
+            if (unit != nullptr && unit->stream == nullptr)
+                return {319, false, unit->unit, std::strerror(saved_errno)};
+            return {527, true};
+        case 209:
+        case 227:
+        case 228:
+            return {code + 276, false, ctx->unit->unit, nullptr};
+        default:
+            break;
     }
     // A system error number: its own text, whatever errno holds by now.
     if (code < 100) return {319, false, ctx->unit->unit, std::strerror(code)};
@@ -77,11 +80,12 @@ void store_iomsg(io_context *ctx, const condition_message &message, va_list args
         __TAVf2003_rtstring(ctx->iomsg, ctx->iomsg_len, message.number, message.unit, message.text);
     if (ctx->iomsg_len < 1) return;
     char *end = ctx->iomsg + ctx->iomsg_len;
-    if (char *nul = static_cast<char *>(std::memchr(ctx->iomsg, '\0', ctx->iomsg_len))) std::memset(nul, ' ', end - nul);
+    if (char *nul = static_cast<char *>(std::memchr(ctx->iomsg, '\0', ctx->iomsg_len)))
+        std::memset(nul, ' ', end - nul);
 }
 
-} // namespace
-} // namespace korvo::io
+}  // namespace
+}  // namespace korvo::io
 
 using namespace korvo::io;
 
@@ -126,4 +130,4 @@ void __TAVf2003_io_abort(io_context *ctx) {
     korvo::diag::end_termination();
 }
 
-} // extern "C"
+}  // extern "C"

@@ -26,4 +26,4 @@ void finish_io() {
     shutdown_units();
 }
 
-} // namespace korvo::io
+}  // namespace korvo::io

@@ -24,6 +24,6 @@ void shutdown_units();
 // newest first, releasing each node after its call, then closes the units.
 void finish_io();
 
-} // namespace korvo::io
+}  // namespace korvo::io
 
-#endif // KORVO_SRC_IO_SHUTDOWN_H
+#endif  // KORVO_SRC_IO_SHUTDOWN_H

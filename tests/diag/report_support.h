@@ -51,6 +51,6 @@ inline std::string exactly(std::string_view text) {
     return pattern + "$";
 }
 
-} // namespace korvo::test
+}  // namespace korvo::test
 
-#endif // KORVO_TESTS_DIAG_REPORT_SUPPORT_H
+#endif  // KORVO_TESTS_DIAG_REPORT_SUPPORT_H

@@ -1,13 +1,15 @@
 // Run-time error reports: prefix, positions, the messages without prefix,
 // messages into character variables, the reporting gate, and the exact text
 // of every terminating report.
+#include "diag/report.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <string>
 
 #include "diag/message.h"
-#include "diag/report.h"
 #include "diag/terminate.h"
 #include "korvo/conditions.h"
 #include "korvo/diag.h"
@@ -75,7 +77,8 @@ TEST_F(Reports, PositionFormsBeforeTheMessage) {
 }
 
 TEST_F(Reports, InsertionsReachTheMessageFromBothArgumentForms) {
-    const char *expected = "Runtime Error: a.f90, line 3: Vector subscript for rank 2 of A has extent 5 instead of 7\n";
+    const char *expected =
+        "Runtime Error: a.f90, line 3: Vector subscript for rank 2 of A has extent 5 instead of 7\n";
     captured_reports first;
     __TAVf2003_rterr1("a.f90", 3, 48, 2, "A", int64_t{5}, int64_t{7});
     EXPECT_EQ(first.text(), expected);
@@ -92,7 +95,9 @@ TEST_F(Reports, WithoutAnErrorFileReportsGoToStandardError) {
     __TAVf2003_rtmsg(155);
     const std::string text = ::testing::internal::GetCapturedStderr();
     __TAVf2003_runtime_error_file = saved;
-    EXPECT_EQ(text, "Runtime Error: prog.f90, line 12: Attempt to DEALLOCATE an undefined pointer\nOut of memory\n");
+    EXPECT_EQ(
+        text,
+        "Runtime Error: prog.f90, line 12: Attempt to DEALLOCATE an undefined pointer\nOut of memory\n");
 }
 
 TEST_F(Reports, MessagesWithoutPrefix) {
@@ -102,8 +107,9 @@ TEST_F(Reports, MessagesWithoutPrefix) {
     __TAVf2003_rtmsg_nocrlf(155);
     __TAVf2003_rtmsg(321);
     __TAVf2003_rtmsg(49);
-    const std::string expected = "Runtime Error: End of file on unit 5Out of memoryEnd of internal file\n"
-                                 "Attempt to DEALLOCATE an undefined pointer\n";
+    const std::string expected =
+        "Runtime Error: End of file on unit 5Out of memoryEnd of internal file\n"
+        "Attempt to DEALLOCATE an undefined pointer\n";
     EXPECT_EQ(reports.text(), expected);
 
     captured_reports other;
@@ -171,8 +177,8 @@ TEST_F(Reports, JapanesePrefixFollowsTheLanguage) {
         __TAVf2003_rt_set_language(language);
         captured_reports reports;
         __TAVf2003_rterr1("prog.f90", 12, 155);
-        const std::string expected = (language == 1 ? japanese_prefix : "Runtime Error: ") + "prog.f90, line 12: " +
-                                     korvo::diag::message_text(155) + "\n";
+        const std::string expected = (language == 1 ? japanese_prefix : "Runtime Error: ") +
+                                     "prog.f90, line 12: " + korvo::diag::message_text(155) + "\n";
         EXPECT_EQ(reports.text(), expected) << "language " << language;
     }
 }
@@ -185,8 +191,9 @@ TEST_F(ReportsDeathTest, FatalReportAtAPosition) {
     EXPECT_DEATH(__TAVf2003_rterr("prog.f90", 12, 49),
                  exactly("Runtime Error: prog.f90, line 12: Attempt to DEALLOCATE an undefined pointer\n" +
                          closing_line));
-    EXPECT_DEATH(__TAVf2003_rterr("prog.f90", 0, 49),
-                 exactly("Runtime Error: prog.f90:Attempt to DEALLOCATE an undefined pointer\n" + closing_line));
+    EXPECT_DEATH(
+        __TAVf2003_rterr("prog.f90", 0, 49),
+        exactly("Runtime Error: prog.f90:Attempt to DEALLOCATE an undefined pointer\n" + closing_line));
     EXPECT_DEATH(__TAVf2003_rterr(nullptr, 12, 49),
                  exactly("Runtime Error: Attempt to DEALLOCATE an undefined pointer\n" + closing_line));
 }
@@ -194,7 +201,8 @@ TEST_F(ReportsDeathTest, FatalReportAtAPosition) {
 TEST_F(ReportsDeathTest, FatalReportWithoutPosition) {
     EXPECT_DEATH(__TAVf2003_rtcrash(155), exactly("Runtime Error: Out of memory\n" + closing_line));
     EXPECT_DEATH(__TAVf2003_rtcrash2(155), exactly("Out of memory\n" + closing_line));
-    EXPECT_DEATH(__TAVf2003_rtcrash(320, 7), exactly("Runtime Error: End of file on unit 7\n" + closing_line));
+    EXPECT_DEATH(__TAVf2003_rtcrash(320, 7),
+                 exactly("Runtime Error: End of file on unit 7\n" + closing_line));
 }
 
 TEST_F(ReportsDeathTest, InternalImpossibility) {
@@ -206,7 +214,8 @@ TEST_F(ReportsDeathTest, InternalImpossibility) {
 
 TEST_F(ReportsDeathTest, InternalImpossibilityIsCutTo9999Characters) {
     const std::string text = std::string(9999, 'x') + std::string(10001, 'y');
-    EXPECT_DEATH(__TAVf2003_crash("%s", text.c_str()), "^Runtime Error: x{9999}\nProgram terminated by fatal error\n$");
+    EXPECT_DEATH(__TAVf2003_crash("%s", text.c_str()),
+                 "^Runtime Error: x{9999}\nProgram terminated by fatal error\n$");
 }
 
 TEST_F(ReportsDeathTest, JapaneseFatalReport) {
@@ -224,7 +233,8 @@ TEST_F(ReportsDeathTest, ReportsGoToTheErrorFileSet) {
             setvbuf(__TAVf2003_runtime_error_file, nullptr, _IOFBF, 4096);
             __TAVf2003_rterr("prog.f90", 12, 49);
         },
-        exactly("Runtime Error: prog.f90, line 12: Attempt to DEALLOCATE an undefined pointer\n" + closing_line));
+        exactly("Runtime Error: prog.f90, line 12: Attempt to DEALLOCATE an undefined pointer\n" +
+                closing_line));
 }
 
 // A termination begun while another is under way (as an error raised during
@@ -261,4 +271,4 @@ TEST_F(ReportsDeathTest, ASecondTerminationAbortsAtOnce) {
         exactly("Runtime Error: prog.f90, line 4: End of internal file\n"));
 }
 
-} // namespace
+}  // namespace

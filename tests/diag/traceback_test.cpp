@@ -1,7 +1,6 @@
 // Program-unit tracking, the traceback written when the program ends on an
 // error, and exit procedures.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -52,9 +51,10 @@ void enter_main_s_t() {
     __TAVf2003_lineno = 30;
 }
 
-const std::string main_s_t_traceback = "t.f90, line 30: Error occurred in T\n"
-                                       "s.f90, line 12: Called by S\n"
-                                       "main.f90, line 5: Called by MAIN\n";
+const std::string main_s_t_traceback =
+    "t.f90, line 30: Error occurred in T\n"
+    "s.f90, line 12: Called by S\n"
+    "main.f90, line 5: Called by MAIN\n";
 
 TEST_F(Tracking, LeavingEveryUnitRestoresThePositionBeforeTheFirst) {
     enter_main_s_t();
@@ -69,7 +69,7 @@ TEST_F(Tracking, LeavingEveryUnitRestoresThePositionBeforeTheFirst) {
     EXPECT_EQ(__TAVf2003_filename, nullptr);
     EXPECT_EQ(__TAVf2003_lineno, 0);
     EXPECT_EQ(gline_state().newest, nullptr);
-    __TAVf2003_exit_pu(); // on an empty stack: nothing happens
+    __TAVf2003_exit_pu();  // on an empty stack: nothing happens
     EXPECT_EQ(gline_state().newest, nullptr);
     EXPECT_EQ(__TAVf2003_lineno, 0);
 }
@@ -165,7 +165,8 @@ TEST_F(Tracking, TracebackAcrossBlocks) {
     std::vector<std::string> names;
     for (int i = 0; i < 130; ++i) names.push_back("U" + std::to_string(i));
     std::string expected = "f.f90, line 130: Error occurred in U129\n";
-    for (int i = 128; i >= 0; --i) expected += "f.f90, line " + std::to_string(i + 1) + ": Called by U" + std::to_string(i) + "\n";
+    for (int i = 128; i >= 0; --i)
+        expected += "f.f90, line " + std::to_string(i + 1) + ": Called by U" + std::to_string(i) + "\n";
     EXPECT_WRITTEN(
         {
             for (int i = 0; i < 130; ++i) {
@@ -250,7 +251,8 @@ TEST_F(TrackingDeathTest, AUnitCalledFromAnUnnamedFileStillEndsInOrder) {
             __TAVf2003_lineno = 9;
             __TAVf2003_rtcrash2(155);
         },
-        exactly("Out of memory\n" + closing_line + "s.f90, line 9: Error occurred in S\n, line 5: Called by MAIN\n"));
+        exactly("Out of memory\n" + closing_line +
+                "s.f90, line 9: Error occurred in S\n, line 5: Called by MAIN\n"));
 }
 
 // ---- Exit procedures ---------------------------------------------------------
@@ -313,4 +315,4 @@ TEST_F(TrackingDeathTest, ExitProceduresDoNotRunAfterAFatalError) {
         exactly("Program terminated by fatal I/O error\n"));
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,8 @@
 // Raising I/O conditions: who handles each code, what goes into IOSTAT= and
 // IOMSG=, how the statement is finished, and the exact text of the reports
 // that end the program.
+#include "korvo/conditions.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include "../diag/report_support.h"
 #include "diag/report.h"
 #include "diag/terminate.h"
-#include "korvo/conditions.h"
 #include "korvo/diag.h"
 
 namespace {
@@ -35,8 +36,8 @@ class Conditions : public ::testing::Test {
         ctx.source_file = "prog.f90";
         ctx.source_line = 7;
         unit.unit = 10;
-        unit.access = 1; // SEQUENTIAL
-        unit.form = 0;   // FORMATTED
+        unit.access = 1;  // SEQUENTIAL
+        unit.form = 0;    // FORMATTED
         unit.name = name;
     }
     void TearDown() override {
@@ -90,10 +91,12 @@ const handled_case handled_cases[] = {
     {"end of file on a unit", -1, on::unit, end_flag, 0, -1, "End of file on unit 10"},
     {"end of file on an internal file", -1, on::internal_file, end_flag, 0, -1, "End of internal file"},
     {"end of record on a unit", -2, on::unit, eor_flag, 0, -2, "End of record on unit 10"},
-    {"end of record on an internal file", -2, on::internal_file, eor_flag, 0, -2, "End of record on internal file"},
+    {"end of record on an internal file", -2, on::internal_file, eor_flag, 0, -2,
+     "End of record on internal file"},
     {"short record under PAD='NO', through the error flag", 207, on::unit, err_flag, 0, 207,
      "End of record on unit 10"},
-    {"short record on an internal file", 207, on::internal_file, err_flag, 0, 207, "End of record on internal file"},
+    {"short record on an internal file", 207, on::internal_file, err_flag, 0, 207,
+     "End of record on internal file"},
     // The text of the code itself, whatever errno holds by the time of the message.
     {"system error number", ENOENT, on::connected_unit, err_flag, EACCES, ENOENT,
      "I/O error on unit 10: No such file or directory"},
@@ -103,7 +106,8 @@ const handled_case handled_cases[] = {
     // instead of 251 when it is a system error number.
     {"system failure on a unit without stream", 251, on::unit, err_flag, EACCES, EACCES,
      "I/O error on unit 10: Permission denied"},
-    {"system failure with errno 0", 251, on::unit, err_flag, 0, 251, std::string("I/O error on unit 10: ") + std::strerror(0)},
+    {"system failure with errno 0", 251, on::unit, err_flag, 0, 251,
+     std::string("I/O error on unit 10: ") + std::strerror(0)},
     {"system failure with errno past 99", 251, on::unit, err_flag, 122, 251,
      std::string("I/O error on unit 10: ") + std::strerror(122)},
     {"system failure on a unit with a stream", 251, on::connected_unit, err_flag, EACCES, 251,
@@ -209,9 +213,11 @@ struct flag_case {
 
 TEST_F(ConditionsDeathTest, EachConditionHasItsOwnFlag) {
     const flag_case cases[] = {
-        {-1, end_flag, true},  {-1, eor_flag | err_flag, false}, {-2, eor_flag, true},
-        {-2, end_flag | err_flag, false}, {207, err_flag, true}, {207, eor_flag | end_flag, false},
-        {147, err_flag, true}, {147, end_flag | eor_flag, false}, {5, err_flag, true},
+        {-1, end_flag, true},  {-1, eor_flag | err_flag, false},
+        {-2, eor_flag, true},  {-2, end_flag | err_flag, false},
+        {207, err_flag, true}, {207, eor_flag | end_flag, false},
+        {147, err_flag, true}, {147, end_flag | eor_flag, false},
+        {5, err_flag, true},
     };
     on_connected_unit();
     for (const auto &c : cases) {
@@ -219,7 +225,8 @@ TEST_F(ConditionsDeathTest, EachConditionHasItsOwnFlag) {
         if (c.handled) {
             EXPECT_EQ(__TAVf2003_ioerr(&ctx, c.code, int64_t{1}), c.code);
         } else {
-            EXPECT_DEATH(__TAVf2003_ioerr(&ctx, c.code, int64_t{1}), "Program terminated by I/O error on unit 10")
+            EXPECT_DEATH(__TAVf2003_ioerr(&ctx, c.code, int64_t{1}),
+                         "Program terminated by I/O error on unit 10")
                 << "code " << c.code << " flags " << c.flags;
         }
     }
@@ -262,9 +269,10 @@ TEST_F(Conditions, AConditionDuringAReadAbandonsTheRecord) {
 
 TEST_F(ConditionsDeathTest, EndOfFileOnAConnectedUnit) {
     on_connected_unit();
-    EXPECT_DEATH(__TAVf2003_ioerr(&ctx, -1),
-                 exactly("Runtime Error: prog.f90, line 7: End of file on unit 10\n"
-                         "Program terminated by I/O error on unit 10 (File=\"data.txt\",Formatted,Sequential)\n"));
+    EXPECT_DEATH(
+        __TAVf2003_ioerr(&ctx, -1),
+        exactly("Runtime Error: prog.f90, line 7: End of file on unit 10\n"
+                "Program terminated by I/O error on unit 10 (File=\"data.txt\",Formatted,Sequential)\n"));
 }
 
 TEST_F(ConditionsDeathTest, EndOfRecordOnAnInternalFile) {
@@ -281,21 +289,21 @@ TEST_F(ConditionsDeathTest, ErrorWithoutAConnectedUnit) {
     EXPECT_DEATH(__TAVf2003_ioerr(&ctx, 147, int64_t{-5}),
                  exactly("Runtime Error: prog.f90, line 7: Unit number -5 out of range\n"
                          "Program terminated by fatal I/O error\n"));
-    on_unit(); // a unit record that is not connected
+    on_unit();  // a unit record that is not connected
     EXPECT_DEATH(
         {
             errno = 0;
             __TAVf2003_ioerr(&ctx, 251);
         },
         exactly("Runtime Error: prog.f90, line 7: I/O error on unit 10: Success\n"
-                         "Program terminated by fatal I/O error\n"));
+                "Program terminated by fatal I/O error\n"));
 }
 
 TEST_F(ConditionsDeathTest, TheUnitDescriptionNamesTheConnection) {
     on_unit();
-    unit.fd = 3; // connected through a descriptor, without a stream
-    unit.status = 3; // SCRATCH
-    unit.access = 3; // STREAM
+    unit.fd = 3;      // connected through a descriptor, without a stream
+    unit.status = 3;  // SCRATCH
+    unit.access = 3;  // STREAM
     EXPECT_DEATH(__TAVf2003_ioerr(&ctx, 2),
                  exactly("Runtime Error: prog.f90, line 7: I/O error on unit 10: No such file or directory\n"
                          "Program terminated by I/O error on unit 10 (Scratch file,Formatted,Stream)\n"));
@@ -303,19 +311,21 @@ TEST_F(ConditionsDeathTest, TheUnitDescriptionNamesTheConnection) {
     unit.status = 0;
     unit.stream = stdin;
     unit.unit = 5;
-    unit.access = 2; // DIRECT
-    unit.form = 1;   // UNFORMATTED
+    unit.access = 2;  // DIRECT
+    unit.form = 1;    // UNFORMATTED
     unit.flags = KORVO_UNIT_ASYNC;
-    EXPECT_DEATH(__TAVf2003_ioerr(&ctx, 228),
-                 exactly("Runtime Error: prog.f90, line 7: POS= specifier but unit 5 is not open for STREAM i/o\n"
-                         "Program terminated by I/O error on unit 5 (Input_Unit,Asynchronous,Unformatted,Direct)\n"));
+    EXPECT_DEATH(
+        __TAVf2003_ioerr(&ctx, 228),
+        exactly("Runtime Error: prog.f90, line 7: POS= specifier but unit 5 is not open for STREAM i/o\n"
+                "Program terminated by I/O error on unit 5 (Input_Unit,Asynchronous,Unformatted,Direct)\n"));
 }
 
 TEST_F(ConditionsDeathTest, WithoutASourceFileNoPosition) {
     on_internal_file();
     ctx.source_file = nullptr;
-    EXPECT_DEATH(__TAVf2003_ioerr(&ctx, -1),
-                 exactly("Runtime Error: End of internal file\nProgram terminated by I/O error on internal file\n"));
+    EXPECT_DEATH(
+        __TAVf2003_ioerr(&ctx, -1),
+        exactly("Runtime Error: End of internal file\nProgram terminated by I/O error on internal file\n"));
 }
 
 TEST_F(ConditionsDeathTest, TracebackAfterTheTerminationLine) {
@@ -352,7 +362,8 @@ TEST_F(ConditionsDeathTest, AnUnhandledConditionDuringAReadReleasesTheUnitFirst)
     watched_unit = &unit;
     EXPECT_DEATH(
         {
-            __TAVf2003_runtime_error_file = fopencookie(nullptr, "w", {nullptr, write_watching, nullptr, nullptr});
+            __TAVf2003_runtime_error_file =
+                fopencookie(nullptr, "w", {nullptr, write_watching, nullptr, nullptr});
             setvbuf(__TAVf2003_runtime_error_file, nullptr, _IONBF, 0);
             __TAVf2003_ioerr(&ctx, -1);
         },
@@ -371,4 +382,4 @@ TEST_F(ConditionsDeathTest, UnhandledConditionDuringATermination) {
         exactly("Runtime Error: prog.f90, line 7: End of file on unit 10\n"));
 }
 
-} // namespace
+}  // namespace
