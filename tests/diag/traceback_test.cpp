@@ -163,10 +163,14 @@ TEST_F(Tracking, TracebackSwitchesTheErrorFileForItsDuration) {
 TEST_F(Tracking, TracebackAcrossBlocks) {
     // 130 nested units: frames in two blocks, all written once, newest first.
     std::vector<std::string> names;
-    for (int i = 0; i < 130; ++i) names.push_back("U" + std::to_string(i));
+    for (int i = 0; i < 130; ++i) names.push_back(std::string("U").append(std::to_string(i)));
     std::string expected = "f.f90, line 130: Error occurred in U129\n";
     for (int i = 128; i >= 0; --i)
-        expected += "f.f90, line " + std::to_string(i + 1) + ": Called by U" + std::to_string(i) + "\n";
+        expected.append("f.f90, line ")
+            .append(std::to_string(i + 1))
+            .append(": Called by ")
+            .append(names[i])
+            .append("\n");
     EXPECT_WRITTEN(
         {
             for (int i = 0; i < 130; ++i) {
