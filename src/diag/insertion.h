@@ -26,10 +26,10 @@ inline constexpr int insertion_slots = 10;
 // null writes nothing.
 void write_insertion(FILE *stream, message_sink *sink, const insertion_slot &slot);
 
-// Writes `string` between quotes (apostrophes unless it holds an apostrophe
-// and no quotation mark): at most its first 250 bytes, control bytes 1 to 31
-// as "^" and the byte plus 64, the quote doubled.  `quote` 0 chooses the
-// quote as above.
+// Writes `string` between two `quote` characters: at most its first 250
+// bytes, control bytes 1 to 31 as "^" and the byte plus 64, the quote
+// doubled.  `$Y` quotes with the apostrophe, unless the string holds an
+// apostrophe and no quotation mark.
 void quoted_f_or_string_puts(FILE *stream, message_sink *sink, const char *string, char quote);
 
 // Expands message 331 (the file name part of a unit description) into the
