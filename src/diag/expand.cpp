@@ -71,39 +71,39 @@ int take_values(slot_table &slots, va_list args, char &bad) {
     for (; slot <= insertion_slots && slots[slot].letter; ++slot) {
         insertion_slot &s = slots[slot];
         switch (s.letter) {
-        case 'C':
-        case 'U':
-        case 'Y':
-            s.address = va_arg(args, const void *);
-            break;
-        case 'D':
-        case 'E':
-        case 'I':
-        case 'L':
-            s.integer = va_arg(args, int32_t);
-            break;
-        case 'F':
-            s.high = va_arg(args, double);
-            break;
-        case 'G': {
-            dd value = va_arg(args, dd);
-            s.high = value.hi;
-            s.low = value.lo;
-            break;
-        }
-        case 'H':
-            s.integer = static_cast<int64_t>(va_arg(args, uint64_t));
-            break;
-        case 'V':
-            s.integer = va_arg(args, int64_t);
-            break;
-        case 'Z':
-            s.address = va_arg(args, const void *);
-            s.integer = va_arg(args, int64_t);
-            break;
-        default:
-            bad = s.letter;
-            return -1;
+            case 'C':
+            case 'U':
+            case 'Y':
+                s.address = va_arg(args, const void *);
+                break;
+            case 'D':
+            case 'E':
+            case 'I':
+            case 'L':
+                s.integer = va_arg(args, int32_t);
+                break;
+            case 'F':
+                s.high = va_arg(args, double);
+                break;
+            case 'G': {
+                dd value = va_arg(args, dd);
+                s.high = value.hi;
+                s.low = value.lo;
+                break;
+            }
+            case 'H':
+                s.integer = static_cast<int64_t>(va_arg(args, uint64_t));
+                break;
+            case 'V':
+                s.integer = va_arg(args, int64_t);
+                break;
+            case 'Z':
+                s.address = va_arg(args, const void *);
+                s.integer = va_arg(args, int64_t);
+                break;
+            default:
+                bad = s.letter;
+                return -1;
         }
     }
     return slot - 1;
@@ -111,22 +111,22 @@ int take_values(slot_table &slots, va_list args, char &bad) {
 
 void write_corrupt_line(const message_target &out, fault what, char bad, const char *text) {
     switch (what) {
-    case fault::unexpected_number:
-        out.puts("CORRUPT ERROR unexpected number MESSAGE(");
-        break;
-    case fault::missing_number:
-        out.puts("CORRUPT ERROR missing number MESSAGE(");
-        break;
-    case fault::slot_twice:
-        out.puts("CORRUPT ERROR MESSAGE(");
-        break;
-    case fault::bad_code:
-        out.puts("CORRUPT CODE (");
-        out.put(bad);
-        out.puts(") IN ERROR MESSAGE(");
-        break;
-    case fault::none:
-        return;
+        case fault::unexpected_number:
+            out.puts("CORRUPT ERROR unexpected number MESSAGE(");
+            break;
+        case fault::missing_number:
+            out.puts("CORRUPT ERROR missing number MESSAGE(");
+            break;
+        case fault::slot_twice:
+            out.puts("CORRUPT ERROR MESSAGE(");
+            break;
+        case fault::bad_code:
+            out.puts("CORRUPT CODE (");
+            out.put(bad);
+            out.puts(") IN ERROR MESSAGE(");
+            break;
+        case fault::none:
+            return;
     }
     out.puts(text);
     out.put(')');
@@ -177,9 +177,10 @@ void write_text(const message_target &out, const char *text, const slot_table &s
     }
 }
 
-} // namespace
+}  // namespace
 
-void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_list args, int32_t no_newline) {
+void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_list args,
+                         int32_t no_newline) {
     const message_target out{stream, sink};
     slot_table slots{};
     char bad = 0;
@@ -201,4 +202,4 @@ void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_
     }
 }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag

@@ -71,21 +71,23 @@ char quote_for(const char *string) {
     return std::strchr(string, '\'') && !std::strchr(string, '"') ? '"' : '\'';
 }
 
-template <typename Integer> void write_number(const message_target &out, Integer value, int base) {
+template <typename Integer>
+void write_number(const message_target &out, Integer value, int base) {
     char digits[24];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, base);
-    (void)ec; // 24 characters hold every 64-bit value in bases 10 and 16
+    (void)ec;  // 24 characters hold every 64-bit value in bases 10 and 16
     for (char *p = digits; p < end; ++p)
         if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
     out.write(digits, static_cast<size_t>(end - digits));
 }
 
-} // namespace
+}  // namespace
 
 const char *const cdtype_name[16] = {
-    "ERROR",          "INTEGER(int8)",   "INTEGER(int16)", "INTEGER(int32)",   "REAL(real32)",       "REAL(real64)",
-    "LOGICAL(byte)",  "LOGICAL(word)",   "COMPLEX(real32)", "COMPLEX(real64)", "CHARACTER",          "derived-type",
-    "LOGICAL(twobyte)", "LOGICAL(logical64)", "INTEGER(int64)", "a label",
+    "ERROR",        "INTEGER(int8)", "INTEGER(int16)",   "INTEGER(int32)",     "REAL(real32)",
+    "REAL(real64)", "LOGICAL(byte)", "LOGICAL(word)",    "COMPLEX(real32)",    "COMPLEX(real64)",
+    "CHARACTER",    "derived-type",  "LOGICAL(twobyte)", "LOGICAL(logical64)", "INTEGER(int64)",
+    "a label",
 };
 
 void quoted_f_or_string_puts(FILE *stream, message_sink *sink, const char *string, char quote) {
@@ -114,49 +116,49 @@ void recursive_rt_message(FILE *stream, message_sink *sink, ...) {
 void write_insertion(FILE *stream, message_sink *sink, const insertion_slot &slot) {
     message_target out{stream, sink};
     switch (slot.letter) {
-    case 'C':
-        if (slot.address) out.puts(static_cast<const char *>(slot.address));
-        break;
-    case 'D':
-        out.puts(cdtype_name[slot.integer]);
-        break;
-    case 'E':
-        out.puts(std::strerror(static_cast<int>(slot.integer)));
-        break;
-    case 'F':
-        write_real_insertion(stream, sink, slot.high);
-        break;
-    case 'G':
-        f_or_string_putdd(stream, sink, slot.high, slot.low);
-        break;
-    case 'H':
-        write_number(out, static_cast<uint64_t>(slot.integer), 16);
-        break;
-    case 'I':
-        write_number(out, static_cast<int32_t>(slot.integer), 10);
-        break;
-    case 'L':
-        out.put(static_cast<char>(slot.integer));
-        break;
-    case 'U':
-        write_unit_description(stream, sink, static_cast<const io_context *>(slot.address));
-        break;
-    case 'V':
-        write_number(out, slot.integer, 10);
-        break;
-    case 'Y':
-        if (slot.address) {
-            const char *string = static_cast<const char *>(slot.address);
-            quoted_f_or_string_puts(stream, sink, string, quote_for(string));
-        }
-        break;
-    case 'Z':
-        if (slot.address && slot.integer > 0)
-            out.write(static_cast<const char *>(slot.address), static_cast<size_t>(slot.integer));
-        break;
-    default:
-        break;
+        case 'C':
+            if (slot.address) out.puts(static_cast<const char *>(slot.address));
+            break;
+        case 'D':
+            out.puts(cdtype_name[slot.integer]);
+            break;
+        case 'E':
+            out.puts(std::strerror(static_cast<int>(slot.integer)));
+            break;
+        case 'F':
+            write_real_insertion(stream, sink, slot.high);
+            break;
+        case 'G':
+            f_or_string_putdd(stream, sink, slot.high, slot.low);
+            break;
+        case 'H':
+            write_number(out, static_cast<uint64_t>(slot.integer), 16);
+            break;
+        case 'I':
+            write_number(out, static_cast<int32_t>(slot.integer), 10);
+            break;
+        case 'L':
+            out.put(static_cast<char>(slot.integer));
+            break;
+        case 'U':
+            write_unit_description(stream, sink, static_cast<const io_context *>(slot.address));
+            break;
+        case 'V':
+            write_number(out, slot.integer, 10);
+            break;
+        case 'Y':
+            if (slot.address) {
+                const char *string = static_cast<const char *>(slot.address);
+                quoted_f_or_string_puts(stream, sink, string, quote_for(string));
+            }
+            break;
+        case 'Z':
+            if (slot.address && slot.integer > 0)
+                out.write(static_cast<const char *>(slot.address), static_cast<size_t>(slot.integer));
+            break;
+        default:
+            break;
     }
 }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag

@@ -13,10 +13,10 @@ namespace korvo::diag {
 // value taken for it from the caller's arguments.
 struct insertion_slot {
     char letter;
-    const void *address; // C, U, Y, Z
-    int64_t integer;     // D, E, I, L (32-bit values, widened), H, V; the length of Z
-    double high;         // F; the high part of G
-    double low;          // the low part of G
+    const void *address;  // C, U, Y, Z
+    int64_t integer;      // D, E, I, L (32-bit values, widened), H, V; the length of Z
+    double high;          // F; the high part of G
+    double low;           // the low part of G
 };
 
 // Ten slots per expansion, numbered 1 to 10.
@@ -36,6 +36,6 @@ void quoted_f_or_string_puts(FILE *stream, message_sink *sink, const char *strin
 // same target, without newline or blank filling.
 void recursive_rt_message(FILE *stream, message_sink *sink, ...);
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
-#endif // KORVO_SRC_DIAG_INSERTION_H
+#endif  // KORVO_SRC_DIAG_INSERTION_H

@@ -33,7 +33,8 @@ real_form form_of(double x, double limit) {
 // Stand-in editor of both forms; returns the length of the text.
 size_t edit_real(char (&text)[real_text_size], double x, real_form form) {
     if (std::isnan(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, "NaN"));
-    if (std::isinf(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, x < 0 ? "-Infinity" : "Infinity"));
+    if (std::isinf(x))
+        return static_cast<size_t>(std::snprintf(text, sizeof text, x < 0 ? "-Infinity" : "Infinity"));
     if (form == real_form::fixed) {
         int n = std::snprintf(text, sizeof text, "%.1f", x);
         return n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
@@ -44,8 +45,8 @@ size_t edit_real(char (&text)[real_text_size], double x, real_form form) {
     const char *e = std::strchr(raw, 'E');
     if (!e) return 0;
     long exponent = std::strtol(e + 1, nullptr, 10);
-    int n = std::snprintf(text, sizeof text, "%.*sE%c%03ld", static_cast<int>(e - raw), raw, exponent < 0 ? '-' : '+',
-                          exponent < 0 ? -exponent : exponent);
+    int n = std::snprintf(text, sizeof text, "%.*sE%c%03ld", static_cast<int>(e - raw), raw,
+                          exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     return n < 0 ? 0 : static_cast<size_t>(n);
 }
 
@@ -57,7 +58,7 @@ int32_t put_character(char_sink *out, char c) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void write_real_insertion(FILE *stream, message_sink *sink, double x) {
     char text[real_text_size];
@@ -66,7 +67,7 @@ void write_real_insertion(FILE *stream, message_sink *sink, double x) {
 }
 
 void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low) {
-    (void)low; // the stand-in editor writes the high part only
+    (void)low;  // the stand-in editor writes the high part only
     char text[real_text_size];
     size_t length = edit_real(text, high, form_of(high, 1e30));
     if (!stream) {
@@ -77,4 +78,4 @@ void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low
     for (size_t i = 0; i < length; ++i) out.put(&out, text[i]);
 }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag

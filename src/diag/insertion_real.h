@@ -20,6 +20,6 @@ void write_real_insertion(FILE *stream, message_sink *sink, double x);
 // `$G`: the same forms with the limit 1e30, tested on the high part.
 void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low);
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
-#endif // KORVO_SRC_DIAG_INSERTION_REAL_H
+#endif  // KORVO_SRC_DIAG_INSERTION_REAL_H

@@ -19,7 +19,7 @@ void rt_message(FILE *stream, message_sink *sink, int32_t number, ...) {
     va_end(args);
 }
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
 extern "C" void __TAVf2003_rt_set_language(int32_t language) {
     using namespace korvo::diag;

@@ -36,6 +36,6 @@ struct message_target {
     void puts(const char *text) const { write(text, std::strlen(text)); }
 };
 
-} // namespace korvo::diag
+}  // namespace korvo::diag
 
-#endif // KORVO_SRC_DIAG_MESSAGE_TARGET_H
+#endif  // KORVO_SRC_DIAG_MESSAGE_TARGET_H

@@ -2,7 +2,6 @@
 // Japanese one valid Shift_JIS, and the texts that programs and the rest of
 // the library rely on exactly as they stand.
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <map>
@@ -95,8 +94,8 @@ bool valid_shift_jis(const std::string &text, size_t &where) {
 TEST(Catalogue, EveryMessageTakesTheSameInsertionsInBothLanguages) {
     for (int n = 0; n < message_count; ++n) {
         insertions en = insertions_of(english_messages[n]), ja = insertions_of(japanese_messages[n]);
-        EXPECT_EQ(en.slots, ja.slots) << "message " << n << ": English " << describe(en) << "/ Japanese "
-                                      << describe(ja);
+        EXPECT_EQ(en.slots, ja.slots)
+            << "message " << n << ": English " << describe(en) << "/ Japanese " << describe(ja);
     }
 }
 
@@ -109,7 +108,8 @@ TEST(Catalogue, EveryTextNamesItsSlotsConsistently) {
             int expected_slot = 1;
             for (auto [slot, letter] : ins.slots) {
                 EXPECT_EQ(slot, expected_slot++) << "message " << n << " leaves a slot out";
-                bool known = letters.find(letter) != std::string::npos || (letter == 'Q' && (n == 256 || n == 261));
+                bool known =
+                    letters.find(letter) != std::string::npos || (letter == 'Q' && (n == 256 || n == 261));
                 EXPECT_TRUE(known) << "message " << n << " uses the letter " << letter;
             }
             EXPECT_LE(ins.slots.size(), 9u) << "message " << n;
@@ -152,8 +152,10 @@ const row english_rows[] = {
     {256, "Overflow converting $1Q to $2C"},
     {261, "$1C overflow for $2C of $3Q"},
     {277, "Too many ($1I) instances of host $2C of internal procedure $3C already in existence"},
-    {295, "Invalid reference to procedure $1C - Dummy argument $2C (number $3I) of type $4C has length type parameter "
-          "$5C=$6V but the actual argument has $7C=$8V"},
+    {295,
+     "Invalid reference to procedure $1C - Dummy argument $2C (number $3I) of type $4C has length type "
+     "parameter "
+     "$5C=$6V but the actual argument has $7C=$8V"},
     {320, "End of file on unit $I"},
     {324, "Program terminated by I/O error on unit $I ($U)"},
     {327, "Scratch file,"},
@@ -181,7 +183,8 @@ const row english_rows[] = {
 };
 
 TEST(Catalogue, EnglishTextsStandAsGiven) {
-    for (const row &r : english_rows) EXPECT_STREQ(english_messages[r.number], r.text) << "message " << r.number;
+    for (const row &r : english_rows)
+        EXPECT_STREQ(english_messages[r.number], r.text) << "message " << r.number;
 }
 
 // Texts given verbatim for the Japanese table (here in UTF-8).
@@ -192,8 +195,10 @@ const row japanese_rows[] = {
     {48, "$2Cの$1I次元のベクトル添字の寸法が$4Vではなく$3Vです"},
     {251, "$2V$3C$4Vで$1Cオーバーフローが発生しました"},
     {277, "内部手続$3Cの親副プログラム$2Cの分身が既に$1I個あります"},
-    {295, "手続き$1Cへの無効な参照が行われました - $4C型の仮引数$2C(第$3I番目)の長さ型パラメタ$5Cは$6Vですが実引数の$"
-          "7Cが$8Vです"},
+    {295,
+     "手続き$1Cへの無効な参照が行われました - "
+     "$4C型の仮引数$2C(第$3I番目)の長さ型パラメタ$5Cは$6Vですが実引数の$"
+     "7Cが$8Vです"},
     {327, "一時ファイル,"},
     {328, "入力装置,"},
     {329, "出力装置,"},
@@ -215,8 +220,10 @@ TEST(Catalogue, JapaneseTextsStandAsGiven) {
 
 TEST(Catalogue, Prefixes) {
     EXPECT_STREQ(english_prefix, "Runtime Error: ");
-    const unsigned char japanese[] = {0x8E, 0xC0, 0x8D, 0x73, 0x8E, 0x9E, 0x83, 0x47, 0x83, 0x89, 0x81, 0x5B, 0x3A, 0x20};
-    EXPECT_EQ(std::string(japanese_prefix), std::string(reinterpret_cast<const char *>(japanese), sizeof japanese));
+    const unsigned char japanese[] = {0x8E, 0xC0, 0x8D, 0x73, 0x8E, 0x9E, 0x83,
+                                      0x47, 0x83, 0x89, 0x81, 0x5B, 0x3A, 0x20};
+    EXPECT_EQ(std::string(japanese_prefix),
+              std::string(reinterpret_cast<const char *>(japanese), sizeof japanese));
     EXPECT_EQ(shift_jis_to_utf8(japanese_prefix), "実行時エラー: ");
 }
 
@@ -249,4 +256,4 @@ TEST_F(Language, OneSelectsJapaneseEveryOtherValueEnglish) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,7 +2,6 @@
 // numbered insertions, sinks that are too short, the CORRUPT lines, unit
 // descriptions, and texts that end in the middle of an insertion.
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <cerrno>
@@ -96,13 +95,17 @@ const char long_string[] =
 std::vector<insertion_case> insertion_cases() {
     return {
         {"C", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$C>", "abc"); }, "<abc>"},
-        {"C null", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$C>", static_cast<const char *>(nullptr)); }, "<>"},
+        {"C null",
+         [](FILE *f, message_sink *s) { expand(f, s, 0, "<$C>", static_cast<const char *>(nullptr)); }, "<>"},
         {"D", [](FILE *f, message_sink *s) { expand(f, s, 0, "$D/$D", 3, 15); }, "INTEGER(int32)/a label"},
-        {"E", [](FILE *f, message_sink *s) { expand(f, s, 0, "[$E]", ENOENT); }, std::string("[") + std::strerror(ENOENT) + "]"},
+        {"E", [](FILE *f, message_sink *s) { expand(f, s, 0, "[$E]", ENOENT); },
+         std::string("[") + std::strerror(ENOENT) + "]"},
         {"H zero", [](FILE *f, message_sink *s) { expand(f, s, 0, "$H", uint64_t{0}); }, "0"},
         {"H 255", [](FILE *f, message_sink *s) { expand(f, s, 0, "$H", uint64_t{255}); }, "FF"},
-        {"H all bits", [](FILE *f, message_sink *s) { expand(f, s, 0, "$H", UINT64_MAX); }, "FFFFFFFFFFFFFFFF"},
-        {"I", [](FILE *f, message_sink *s) { expand(f, s, 0, "$I,$I,$I", 0, -42, INT32_MIN); }, "0,-42,-2147483648"},
+        {"H all bits", [](FILE *f, message_sink *s) { expand(f, s, 0, "$H", UINT64_MAX); },
+         "FFFFFFFFFFFFFFFF"},
+        {"I", [](FILE *f, message_sink *s) { expand(f, s, 0, "$I,$I,$I", 0, -42, INT32_MIN); },
+         "0,-42,-2147483648"},
         {"L low byte", [](FILE *f, message_sink *s) { expand(f, s, 0, "'$L'", 0x141); }, "'A'"},
         {"V", [](FILE *f, message_sink *s) { expand(f, s, 0, "$V $V", int64_t{1} << 40, INT64_MIN); },
          "1099511627776 -9223372036854775808"},
@@ -112,21 +115,37 @@ std::vector<insertion_case> insertion_cases() {
         {"Y control bytes", [](FILE *f, message_sink *s) { expand(f, s, 0, "$Y", "a\tb\x1b"); }, "'a^Ib^['"},
         {"Y long", [](FILE *f, message_sink *s) { expand(f, s, 0, "$Y", long_string); },
          "'" + std::string(long_string, 250) + "'"},
-        {"Y null", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$Y>", static_cast<const char *>(nullptr)); }, "<>"},
+        {"Y null",
+         [](FILE *f, message_sink *s) { expand(f, s, 0, "<$Y>", static_cast<const char *>(nullptr)); }, "<>"},
         {"Z with NUL", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$Z>", "ab\0cd", int64_t{5}); },
          std::string("<ab\0cd>", 7)},
         {"Z empty", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$Z>", "abc", int64_t{0}); }, "<>"},
         {"Z negative", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$Z>", "abc", int64_t{-3}); }, "<>"},
-        {"Z then I", [](FILE *f, message_sink *s) { expand(f, s, 0, "$Z=$I", "abcdef", int64_t{3}, 9); }, "abc=9"},
+        {"Z then I", [](FILE *f, message_sink *s) { expand(f, s, 0, "$Z=$I", "abcdef", int64_t{3}, 9); },
+         "abc=9"},
         {"F fixed", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", 2.5); }, "2.5"},
         {"F exponent", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", 1.0e25); }, "1.000000E+025"},
-        {"F negative exponent", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", -1.0e25); }, "-1.000000E+025"},
-        {"G below the limit", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1G", dd{1.0e29, 0.0}); },
+        {"F negative exponent", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", -1.0e25); },
+         "-1.000000E+025"},
+        {"G below the limit",
+         [](FILE *f, message_sink *s) {
+             expand(f, s, 0, "$1G", dd{1.0e29, 0.0});
+         },
          "99999999999999991433150857216.0"},
-        {"G at the limit", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1G", dd{1.0e30, 0.0}); }, "1.000000E+030"},
-        {"G negative", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1G", dd{-1.0e30, 0.0}); }, "-1.000000E+030"},
+        {"G at the limit",
+         [](FILE *f, message_sink *s) {
+             expand(f, s, 0, "$1G", dd{1.0e30, 0.0});
+         },
+         "1.000000E+030"},
+        {"G negative",
+         [](FILE *f, message_sink *s) {
+             expand(f, s, 0, "$1G", dd{-1.0e30, 0.0});
+         },
+         "-1.000000E+030"},
         {"F and G between other values",
-         [](FILE *f, message_sink *s) { expand(f, s, 0, "$1C $2F $3G $4I", "x", 1.0e25, dd{1.0e30, 0.0}, 7); },
+         [](FILE *f, message_sink *s) {
+             expand(f, s, 0, "$1C $2F $3G $4I", "x", 1.0e25, dd{1.0e30, 0.0}, 7);
+         },
          "x 1.000000E+025 1.000000E+030 7"},
         {"unnumbered F keeps later values in place",
          [](FILE *f, message_sink *s) { expand(f, s, 0, "a$Fb$C", 1.5, "s"); }, "a$Fbs"},
@@ -169,18 +188,20 @@ TEST_F(InLanguage, NumberedInsertionsTakeTheEnglishOrderOfValues) {
     memory_stream en;
     message(en.get(), nullptr, 0, 48, 2, "A", int64_t{5}, int64_t{7});
     message(en.get(), nullptr, 0, 3, "X", 3, 5);
-    EXPECT_EQ(en.text(), "Vector subscript for rank 2 of A has extent 5 instead of 7\n"
-                         "Invalid procedure reference -\nActual argument for dummy argument X is INTEGER(int32) "
-                         "instead of REAL(real64)\n");
+    EXPECT_EQ(en.text(),
+              "Vector subscript for rank 2 of A has extent 5 instead of 7\n"
+              "Invalid procedure reference -\nActual argument for dummy argument X is INTEGER(int32) "
+              "instead of REAL(real64)\n");
 
     __TAVf2003_rt_set_language(1);
     memory_stream ja;
     message(ja.get(), nullptr, 1, 48, 2, "A", int64_t{5}, int64_t{7});
     message(ja.get(), nullptr, 1, 3, "X", 3, 5);
     message(ja.get(), nullptr, 1, 251, "INTEGER(int32)", int64_t{2147483647}, "+", int64_t{1});
-    EXPECT_EQ(utf8(ja.text().c_str()), "Aの2次元のベクトル添字の寸法が7ではなく5です"
-                                       "無効な手続き参照-\n仮引数Xの実引数がREAL(real64)ではなくINTEGER(int32)です"
-                                       "2147483647+1でINTEGER(int32)オーバーフローが発生しました");
+    EXPECT_EQ(utf8(ja.text().c_str()),
+              "Aの2次元のベクトル添字の寸法が7ではなく5です"
+              "無効な手続き参照-\n仮引数Xの実引数がREAL(real64)ではなくINTEGER(int32)です"
+              "2147483647+1でINTEGER(int32)オーバーフローが発生しました");
 }
 
 TEST(Sink, BlankFillsAfterTheTextAndLeavesThePositionThere) {
@@ -190,7 +211,7 @@ TEST(Sink, BlankFillsAfterTheTextAndLeavesThePositionThere) {
     } cases[] = {{5, 21}, {10, 22}};
     for (auto c : cases) {
         variable v(30);
-        v.sink.position = 17; // a fresh message starts at the beginning
+        v.sink.position = 17;  // a fresh message starts at the beginning
         message(nullptr, &v.sink, 0, 320, c.unit);
         EXPECT_EQ(v.text(), "End of file on unit " + std::to_string(c.unit) +
                                 std::string(static_cast<size_t>(30 - c.length), ' '));
@@ -251,14 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
                       corrupt_case{"$1C and $I", "CORRUPT ERROR missing number MESSAGE($1C and $I)"},
                       corrupt_case{"$1C and $1I", "CORRUPT ERROR MESSAGE($1C and $1I)"},
                       corrupt_case{"$C $X", "CORRUPT CODE (X) IN ERROR MESSAGE($C $X)"},
-                      corrupt_case{"$I$I$I$I$I$I$I$I$I$I$I", "CORRUPT ERROR MESSAGE($I$I$I$I$I$I$I$I$I$I$I)"}));
+                      corrupt_case{"$I$I$I$I$I$I$I$I$I$I$I",
+                                   "CORRUPT ERROR MESSAGE($I$I$I$I$I$I$I$I$I$I$I)"}));
 
 TEST(Corrupt, MessagesWithTheLetterQ) {
     memory_stream out;
     message(out.get(), nullptr, 0, 256, 1.0, "INTEGER");
     message(out.get(), nullptr, 0, 261, "INTEGER", "INT", 1.0);
-    EXPECT_EQ(out.text(), "CORRUPT CODE (Q) IN ERROR MESSAGE(Overflow converting $1Q to $2C)\n"
-                          "CORRUPT CODE (Q) IN ERROR MESSAGE($1C overflow for $2C of $3Q)\n");
+    EXPECT_EQ(out.text(),
+              "CORRUPT CODE (Q) IN ERROR MESSAGE(Overflow converting $1Q to $2C)\n"
+              "CORRUPT CODE (Q) IN ERROR MESSAGE($1C overflow for $2C of $3Q)\n");
 }
 
 // Texts that end inside an insertion, or name a slot that takes no value, are
@@ -275,11 +298,12 @@ TEST(Malformed, CopiedAsTheyStand) {
         {"$0 and $0", "$0 and $0"},
         {"cost $0C", "cost $0C"},
         {"ab\x81", "ab\x81"},
-        {"\x81$C", "\x81"}, // the dollar sign is the second byte of a double-byte character
+        {"\x81$C", "\x81"},  // the dollar sign is the second byte of a double-byte character
         {"$1C $3C", "v "},   // slot 3 follows a gap: it takes no value
     };
     for (const auto &c : cases) {
-        std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1); // exactly the bytes, for the sanitizers
+        std::vector<char> text(c.text,
+                               c.text + std::strlen(c.text) + 1);  // exactly the bytes, for the sanitizers
         memory_stream out;
         expand(out.get(), nullptr, 0, text.data(), "v", "w");
         EXPECT_EQ(out.text(), c.written + "\n") << c.text;
@@ -310,7 +334,8 @@ TEST(UnitDescription, ConnectionFormAndAccess) {
         void (*set)(unit_record &, FILE *error_stream);
         const char *description;
     } cases[] = {
-        {"scratch", [](unit_record &u, FILE *) { u.status = 3, u.name = const_cast<char *>("a"), u.stream = stdin; },
+        {"scratch",
+         [](unit_record &u, FILE *) { u.status = 3, u.name = const_cast<char *>("a"), u.stream = stdin; },
          "Scratch file,Formatted,Sequential"},
         {"input", [](unit_record &u, FILE *) { u.stream = stdin, u.name = const_cast<char *>("a"); },
          "Input_Unit,Formatted,Sequential"},
@@ -321,7 +346,8 @@ TEST(UnitDescription, ConnectionFormAndAccess) {
         {"nothing known", [](unit_record &, FILE *) {}, "Formatted,Sequential"},
         {"asynchronous", [](unit_record &u, FILE *) { u.flags = KORVO_UNIT_ASYNC; },
          "Asynchronous,Formatted,Sequential"},
-        {"unformatted stream", [](unit_record &u, FILE *) { u.form = 1, u.access = 3; }, "Unformatted,Stream"},
+        {"unformatted stream", [](unit_record &u, FILE *) { u.form = 1, u.access = 3; },
+         "Unformatted,Stream"},
         {"direct", [](unit_record &u, FILE *) { u.access = 2; }, "Formatted,Direct"},
         {"access 0", [](unit_record &u, FILE *) { u.access = 0; }, "Formatted,Direct"},
     };
@@ -352,7 +378,8 @@ TEST(UnitDescription, NoUnitWritesNothing) {
 TEST_F(InLanguage, UnitDescriptionInsideAMessageOnBothTargets) {
     unit_fixture f;
     f.unit.name = const_cast<char *>("x.dat");
-    const std::string english = "Program terminated by I/O error on unit 7 (File=\"x.dat\",Formatted,Sequential)";
+    const std::string english =
+        "Program terminated by I/O error on unit 7 (File=\"x.dat\",Formatted,Sequential)";
 
     memory_stream out;
     message(out.get(), nullptr, 0, 324, 7, &f.ctx);
@@ -372,8 +399,9 @@ TEST_F(InLanguage, UnitDescriptionInsideAMessageOnBothTargets) {
     f.unit.form = 1;
     f.unit.access = 3;
     message(ja.get(), nullptr, 1, 324, 8, &f.ctx);
-    EXPECT_EQ(utf8(ja.text().c_str()), "装置7(ファイル=\"x.dat\",書式付き,順番)での入出力エラーによりプログラムが終了しました"
-                                       "装置8(一時ファイル,非同期,書式無し,ストリーム)での入出力エラーによりプログラムが終了しました");
+    EXPECT_EQ(utf8(ja.text().c_str()),
+              "装置7(ファイル=\"x.dat\",書式付き,順番)での入出力エラーによりプログラムが終了しました"
+              "装置8(一時ファイル,非同期,書式無し,ストリーム)での入出力エラーによりプログラムが終了しました");
 }
 
 TEST(Message, ZeroPassesATextThrough) {
@@ -382,4 +410,4 @@ TEST(Message, ZeroPassesATextThrough) {
     EXPECT_EQ(out.text(), "any $C text & more&\n");
 }
 
-} // namespace
+}  // namespace
