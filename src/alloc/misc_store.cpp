@@ -24,6 +24,19 @@ misc_node *child_at(const misc_node *node, int32_t pos) {
     return pos < 0 ? node->first_child : node->entries[pos].child;
 }
 
+// An inner entry keeps the bound of its child's ranges in its otherwise
+// unused size field, so that the search skips children without touching
+// their nodes; the first child has only its own.
+uint64_t child_bound(const misc_node *node, int32_t pos) {
+    return pos < 0 ? node->first_child->max_size : static_cast<uint64_t>(node->entries[pos].size);
+}
+
+void set_child_bound(misc_node *node, int32_t pos) {
+    if (pos >= 0) node->entries[pos].size = child_at(node, pos)->max_size;
+}
+
+misc_entry inner_entry(char *key, misc_node *child) { return misc_entry{key, nullptr, child, child->max_size}; }
+
 misc_node *new_node() {
     void *block = __TAVf2003_getmem(node_block_bytes, misc_node_colour);
     if (block == nullptr) return nullptr;
@@ -117,7 +130,7 @@ bool split_child(misc_node *parent, int32_t pos) {
         left->count = 59;
     }
     right->max_size = left->max_size;
-    insert_entry(parent, pos + 1, misc_entry{key, nullptr, right, 0});
+    insert_entry(parent, pos + 1, inner_entry(key, right));
     return true;
 }
 
@@ -130,7 +143,9 @@ int insert_below(char *a, char *e, int64_t n, misc_node *node, int64_t *grown) {
         if (!split_child(node, pos)) return 1;  // no node block: the range is dropped
         if (a >= node->entries[pos + 1].start) child = node->entries[pos + 1].child;
         insert_below(a, e, n, child, grown);
+        set_child_bound(node, pos + 1);
     }
+    set_child_bound(node, pos);
     raise_bound(node, *grown);
     return 1;
 }
@@ -148,13 +163,16 @@ bool repair(misc_node *parent, int32_t pos) {
     if (neighbour->count > underflow_bound) {
         rebalance(left, right, separator);
         if (char *low = lowest_start(right)) parent->entries[rpos].start = low;
+        set_child_bound(parent, rpos - 1);
+        set_child_bound(parent, rpos);
         return false;
     }
-    if (!is_leaf(left)) left->entries[left->count++] = misc_entry{separator, nullptr, right->first_child, 0};
+    if (!is_leaf(left)) left->entries[left->count++] = inner_entry(separator, right->first_child);
     std::memcpy(&left->entries[left->count], right->entries, right->count * sizeof(misc_entry));
     left->count += right->count;
     left->max_size = std::max(left->max_size, right->max_size);
     remove_entry(parent, rpos);
+    set_child_bound(parent, rpos - 1);
     release_node(right);
     return true;
 }
@@ -235,13 +253,18 @@ char *try_misc_allocate(int64_t n, misc_node *node, int *underflow) {
     }
     uint32_t largest = 0;
     for (int32_t pos = -1; pos < node->count; ++pos) {
-        misc_node *child = child_at(node, pos);
-        int child_underflow = 0;
-        if (char *block = try_misc_allocate(n, child, &child_underflow)) {
-            if (child_underflow && repair(node, pos) && node->count < underflow_bound) *underflow = 1;
-            return block;
+        uint64_t bound = child_bound(node, pos);
+        if (static_cast<uint64_t>(n) <= bound) {
+            misc_node *child = child_at(node, pos);
+            int child_underflow = 0;
+            if (char *block = try_misc_allocate(n, child, &child_underflow)) {
+                if (child_underflow && repair(node, pos) && node->count < underflow_bound) *underflow = 1;
+                return block;
+            }
+            set_child_bound(node, pos);
+            bound = child->max_size;
         }
-        largest = std::max(largest, child->max_size);
+        largest = std::max(largest, static_cast<uint32_t>(bound));
     }
     node->max_size = largest;
     return nullptr;
@@ -256,7 +279,7 @@ void rebalance(misc_node *left, misc_node *right, char *separator) {
         int32_t from = left->count - m;
         if (inner) {
             std::memcpy(right->entries, &left->entries[from + 1], (m - 1) * sizeof(misc_entry));
-            right->entries[m - 1] = misc_entry{separator, nullptr, right->first_child, 0};
+            right->entries[m - 1] = inner_entry(separator, right->first_child);
             right->first_child = left->entries[from].child;
         } else {
             std::memcpy(right->entries, &left->entries[from], m * sizeof(misc_entry));
@@ -266,7 +289,7 @@ void rebalance(misc_node *left, misc_node *right, char *separator) {
     } else {
         // The first m children of `right` move to the end of `left`.
         if (inner) {
-            left->entries[left->count] = misc_entry{separator, nullptr, right->first_child, 0};
+            left->entries[left->count] = inner_entry(separator, right->first_child);
             std::memcpy(&left->entries[left->count + 1], right->entries, (m - 1) * sizeof(misc_entry));
             right->first_child = right->entries[m - 1].child;
         } else {
@@ -287,6 +310,7 @@ void maybe_coalesce(misc_node *node) {
     for (int32_t pos = -1; pos < node->count; ++pos) {
         misc_node *child = child_at(node, pos);
         maybe_coalesce(child);
+        set_child_bound(node, pos);
         node->max_size = std::max(node->max_size, child->max_size);
     }
 }

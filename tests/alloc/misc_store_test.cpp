@@ -142,6 +142,7 @@ int check_node(const misc_node *node, bool is_root, char *low, char *high) {
         char *next = i + 1 < node->count ? node->entries[i + 1].start : high;
         EXPECT_EQ(check_node(node->entries[i].child, false, node->entries[i].start, next), depth);
         EXPECT_LE(node->entries[i].child->max_size, node->max_size);
+        EXPECT_LE(node->entries[i].child->max_size, static_cast<uint64_t>(node->entries[i].size));
     }
     return depth + 1;
 }
