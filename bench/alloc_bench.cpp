@@ -74,15 +74,16 @@ void live_set(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n.size()));
 }
 
-// Blocks of `low` to `high` bytes, eight live at a time.
+// Blocks of `low` to `high` bytes, state.range(0) (1 to 8) live at a time.
 template <class Heap>
 void ring(benchmark::State &state, int64_t low, int64_t high) {
     const auto n = sizes(1024, low, high, 4);
     void *live[8] = {};
     int64_t held[8] = {};
+    const auto width = static_cast<size_t>(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
-        size_t slot = i & 7;
+        size_t slot = i % width;
         if (live[slot]) Heap::put(live[slot], held[slot]);
         held[slot] = n[i & 1023];
         live[slot] = Heap::get(held[slot]);
@@ -103,10 +104,10 @@ BENCHMARK(small_loop<korvo_heap>);
 BENCHMARK(small_loop<c_heap>);
 BENCHMARK(live_set<korvo_heap>)->Unit(benchmark::kMillisecond);
 BENCHMARK(live_set<c_heap>)->Unit(benchmark::kMillisecond);
-BENCHMARK(medium<korvo_heap>);
-BENCHMARK(medium<c_heap>);
-BENCHMARK(huge<korvo_heap>);
-BENCHMARK(huge<c_heap>);
+BENCHMARK(medium<korvo_heap>)->Arg(1)->Arg(8);
+BENCHMARK(medium<c_heap>)->Arg(1)->Arg(8);
+BENCHMARK(huge<korvo_heap>)->Arg(1)->Arg(8);
+BENCHMARK(huge<c_heap>)->Arg(1)->Arg(8);
 
 long peak_kib() {
     std::ifstream status("/proc/self/status");
