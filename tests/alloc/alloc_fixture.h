@@ -38,6 +38,7 @@ inline char *fresh_pools(const category &cat, int32_t bytes = chunk_bytes) {
     EXPECT_NE(chunk, nullptr);
     cat.tail->next = chunk;
     cat.tail->remaining = bytes;
+    poison(chunk, static_cast<size_t>(bytes));
     for (int i = 0; i < size_classes; ++i) cat.quick[i] = nullptr;
     *cat.misc = nullptr;
     return chunk;

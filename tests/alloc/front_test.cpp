@@ -55,7 +55,9 @@ TEST(Front, HugeRequestsTakeWholePages) {
     __TAVf2003_oDeAlloc(q, 1000000);
     EXPECT_EQ(ordinary_pools.huge->total - total, 1003520);
     EXPECT_EQ(__TAVf2003_oAlloc(1000000), q);
-    // Given back through the medium path as a block of 262 144 bytes.
+    // Given back through the medium path as a block of 262 144 bytes (the
+    // tail is moved away: the block may well end where the chunk starts).
+    __TAVf2003_ordinary_tail2 = pool_tail{nullptr, 0};
     __TAVf2003_oDeAlloc(p, 262129);
     EXPECT_EQ(ranges_of(*ordinary_pools.misc), (std::vector<range>{{p, p + 262144}}));
 }
@@ -182,3 +184,36 @@ TEST(ResizeDeath, NegativeSizesStop) {
 }
 
 }  // namespace
+
+#ifdef KORVO_SANITIZE
+namespace {
+
+void touch(void *p, int64_t offset) { static_cast<volatile char *>(p)[offset] = 1; }
+
+TEST(PoisonDeath, FreeMemoryOfThePoolsIsPoisoned) {
+    fresh_pools(ordinary_pools);
+    const char *poisoned = "AddressSanitizer: use-after-poison";
+    char *small = static_cast<char *>(__TAVf2003_oAlloc(20));
+    char *medium = static_cast<char *>(__TAVf2003_oAlloc(3000));
+    char *huge = static_cast<char *>(__TAVf2003_oAlloc(300000));
+    touch(small, 19);
+    touch(medium, 2999);
+    touch(huge, 299999);
+    EXPECT_DEATH(touch(small, 20), poisoned);  // the slack of the size class
+    EXPECT_DEATH(touch(huge, 300000), poisoned);
+    EXPECT_DEATH(touch(__TAVf2003_ordinary_tail2.next, 0), poisoned);
+    __TAVf2003_oAlloc(16);  // keeps the medium block from going back to the tail
+    __TAVf2003_oDeAlloc(small, 20);
+    __TAVf2003_oDeAlloc(medium, 3000);
+    __TAVf2003_oDeAlloc(huge, 300000);
+    EXPECT_DEATH(touch(small, 8), poisoned);
+    EXPECT_DEATH(touch(medium, 100), poisoned);
+    EXPECT_DEATH(touch(huge, 8192), poisoned);
+    // Handed out again, the requested bytes are usable.
+    char *again = static_cast<char *>(__TAVf2003_oAlloc(32));
+    EXPECT_EQ(again, small);
+    touch(again, 31);
+}
+
+}  // namespace
+#endif

@@ -13,6 +13,8 @@ using namespace korvo::alloc::testing;
 
 namespace {
 
+#ifndef KORVO_SANITIZE
+
 // Caps the address space at what is mapped now, so that every new mapping
 // fails.  The sanitizer runtime needs more address space than it has mapped,
 // so these run in the plain build only.
@@ -25,8 +27,6 @@ void refuse_new_mappings() {
     rlimit limit{static_cast<rlim_t>(kib) * 1024, RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
 }
-
-#ifndef KORVO_SANITIZE
 
 void allocate_refused() {
     fresh_pools(ordinary_pools, 0);
