@@ -24,6 +24,14 @@ inline std::string exact(const std::string &text) {
     return out;
 }
 
+// The pattern of a whole standard-error text that is exactly `line`.
+inline std::string line_pattern(const std::string &line) {
+    std::string out("^");
+    out += exact(line);
+    out += '$';
+    return out;
+}
+
 inline std::string hex(const void *p) {
     char text[32];
     std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
