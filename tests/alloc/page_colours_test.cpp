@@ -46,6 +46,12 @@ TEST(PageColours, GetmemRecordsAndFreememReleases) {
     EXPECT_EQ(__TAVf2003_pagecolour(p, 1 << 20), released_colour);
 }
 
+TEST(PageColoursDeath, FailingUnmapStops) {
+    char *p = static_cast<char *>(__TAVf2003_getmem(8192, ordinary_colour));
+    ASSERT_NE(p, nullptr);
+    EXPECT_DEATH(__TAVf2003_freemem(p + 1, 4096), line_pattern("Runtime Error: Impossible failure from freemem\n"));
+}
+
 // An address range far from anything mapped (colours do not touch memory).
 char *far_region(int k) { return reinterpret_cast<char *>(uint64_t{0x300000000000} + static_cast<uint64_t>(k) * region_bytes); }
 
