@@ -5,6 +5,67 @@
 
 KORVO_EXTERN_C_BEGIN
 
+/* ------------------------------------------------------------------------
+ * Extended real arithmetic.  A freal is an exact binary fixed-point number
+ * (34 words, bit i of word k weighing 2^(64k + i - 1088)); every operation
+ * is exact except division (truncated at 2^-1088) and the rounding back to
+ * double and double-double (to nearest, ties to even).
+ * ------------------------------------------------------------------------ */
+
+/* Loading: x := d, x := hi + lo, x := w. */
+KORVO_API void __TAVf2003_d_to_freal(freal *x, double d);
+KORVO_API void __TAVf2003_dd_to_freal(freal *x, double hi, double lo);
+KORVO_API void __TAVf2003_word_to_freal(uint64_t w, freal *x);
+
+/* Rounding back: d := x; out := nearest (hi, lo); rem := x - hi - lo. */
+KORVO_API void __TAVf2003_freal_to_d(const freal *x, double *d);
+KORVO_API void __TAVf2003_freal_to_dd(const freal *x, double out[2]);
+KORVO_API void __TAVf2003_freal_to_dd_and_remainder(const freal *x, double out[2], double *rem);
+
+/* Signed addition and subtraction. */
+KORVO_API void __TAVf2003_add_fr_to_fr(freal *a, const freal *b);               /* a := a + b */
+KORVO_API void __TAVf2003_sub_fr_from_fr(freal *a, const freal *b);             /* a := a - b */
+KORVO_API void __TAVf2003_fr_plus_fr(const freal *a, const freal *b, freal *r); /* r := a + b */
+KORVO_API void reverse_sub_fr_to_fr(freal *a, const freal *b);                  /* a := b - a */
+KORVO_API void __TAVf2003_add_packed_fr_to_fr(freal *a, const packed_freal *p);   /* a := a + p */
+KORVO_API void __TAVf2003_sub_packed_fr_from_fr(freal *a, const packed_freal *p); /* a := a - p */
+
+/* a := a * m (m != 0). */
+KORVO_API void __TAVf2003_multiply_fr_by_i32(freal *a, int32_t m);
+
+/* q := a / b truncated toward zero at 2^-1088: 1 done, 0 failed (b zero or
+ * the quotient too large).  q may be a or b; the destructive form uses a
+ * and b as work space. */
+KORVO_API int32_t __TAVf2003_fr_div_fr(freal *q, const freal *a, const freal *b);
+KORVO_API int32_t __TAVf2003_fr_div_fr_destructive(freal *q, freal *a, freal *b);
+
+/* Comparisons; the packed forms take a non-negative left operand. */
+KORVO_API int32_t __TAVf2003_fr_le_fr(const freal *a, const freal *b);
+KORVO_API int32_t __TAVf2003_fr_le_pfr(const freal *a, const packed_freal *p);
+KORVO_API int32_t __TAVf2003_fr_lt_pfr(const freal *a, const packed_freal *p);
+KORVO_API int32_t __TAVf2003_fr_eq_zero(const freal *x);
+
+/* ------------------------------------------------------------------------
+ * Decimal scaling, power tables and logarithm.
+ * ------------------------------------------------------------------------ */
+
+/* x := |x| * 10^k, k >= 0, exact. */
+KORVO_API void __TAVf2003_decimal_scale_fr(freal *x, int32_t k);
+/* x := x / 10^min(k, 616) truncated at 2^-1088; 1 done, 0 failed. */
+KORVO_API int32_t __TAVf2003_decimal_scale_fr_down(freal *x, int32_t k);
+/* The k with 10^k <= x < 10^(k+1) for 1 <= x < 10^309, searched from the
+ * estimate e (-1 <= e <= 308); -666666 for a zero. */
+KORVO_API int32_t __TAVf2003_freal_exponent10(const freal *x, int32_t e);
+/* log10(x) to a few units in the last place. */
+KORVO_API double __TAVf2003_log10d(double x);
+
+/* 10^(2^i) and 10^(-2^i), i = 0..8, as significands truncated to 64 bits. */
+KORVO_API extern const ext_double __TAVf2003_tenpow[9];
+KORVO_API extern const ext_double __TAVf2003_negtenpow[9];
+/* ln(1 + j/64), j = 0..64: lead (a multiple of 2^-24) plus tail. */
+KORVO_API extern const double __TAVf2003_ln_lead_table[65];
+KORVO_API extern const double __TAVf2003_ln_tail_table[65];
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_DECIMAL_H */
