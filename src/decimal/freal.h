@@ -10,6 +10,7 @@
 #ifndef KORVO_DECIMAL_FREAL_H
 #define KORVO_DECIMAL_FREAL_H
 
+#include <array>
 #include <cstdint>
 
 #include "korvo/decimal.h"
@@ -22,8 +23,9 @@ inline constexpr int32_t kNoWord = 35;                 // lowest of a cleared fr
 inline constexpr int32_t kTenPowerCount = 310;         // 10^0 .. 10^309
 inline constexpr int32_t kLargestScale = 308;          // largest power applied at once
 
-// ten_power[k] is 10^k exactly (sign +1, words without the zero ones).
-extern const packed_freal ten_power[kTenPowerCount];
+// ten_power[k] is 10^k exactly (sign +1, words without the zero ones):
+// lowest = 17 + k / 64, highest the word of its top bit.
+extern const std::array<packed_freal, kTenPowerCount> ten_power;
 
 // All words zero, lowest 35, highest -1, the given sign.
 void fr_clear(freal *x, int32_t sign);
@@ -68,6 +70,14 @@ uint64_t multiply_fraction_by_word(freal *x, uint64_t m);
 // from the bottom up.  A zero result keeps the invariants (canonical zero
 // when nothing remains).
 uint64_t divide_integer_by_word(freal *x, uint64_t d);
+
+// x := |x| * p exactly, sign +1 (the cleared zero, sign 0, when either
+// factor has no words).  Aborts when the product reaches 2^1088.
+void multiply_fr_by_packed(freal *x, const packed_freal *p);
+
+// q := a / p truncated toward zero at 2^-1088, sign a.sign * p.sign;
+// returns 1, or 0 for a zero divisor or a quotient too large.  q may be a.
+int32_t divide_fr_by_packed(freal *q, const freal *a, const packed_freal *p);
 
 // Index of the top set bit of a nonzero word (0..63).
 inline int32_t top_bit(uint64_t w) { return 63 - __builtin_clzll(w); }
