@@ -66,6 +66,40 @@ KORVO_API extern const ext_double __TAVf2003_negtenpow[9];
 KORVO_API extern const double __TAVf2003_ln_lead_table[65];
 KORVO_API extern const double __TAVf2003_ln_tail_table[65];
 
+/* ------------------------------------------------------------------------
+ * Decimal to binary: the correctly rounded conversion of a decimal text to
+ * a double-double, and the small routines of the real input side.
+ * ------------------------------------------------------------------------ */
+
+/* Converts the decimal number in text (NUL-terminated), or read through the
+ * reader when text is null, to out = (hi, lo): hi is the value rounded to
+ * nearest, lo the rest rounded to nearest; under a directed ROUND mode of
+ * the reader the pair is stepped so that rounding it to a double in that
+ * mode gives the correctly rounded double.  Returns 0 (converted), 1 (no
+ * storage), 2 (sign alone), 3 (invalid character or no digit), 4 (second
+ * decimal symbol), 5 (exponent without digits), 6 (overflow), 7 (underflow
+ * to zero), 9 (the reader's result field is set) or the reader's failure. */
+KORVO_API int32_t __TAVf2003_atodd(const char *text, dd_reader *reader, double out[2]);
+
+/* The neighbour of x toward the sign of s; a zero s stops the program. */
+KORVO_API double __TAVf2003_nearest_d(double x, double s);
+KORVO_API float __TAVf2003_nearest_f(float x, float s);
+KORVO_API float __TAVf2003_nearest_r(float x, double s);
+/* One step of the double-double (x_hi, x_lo) toward the sign of s. */
+KORVO_API dd __TAVf2003_nearest_dd(double x_hi, double x_lo, double s);
+
+/* The e with x = f * 2^e, 0.5 <= |f| < 1; 0 for a zero, 2147483647 for an
+ * infinity or NaN. */
+KORVO_API int32_t __TAVf2003_exponent_d(const double *p);
+/* x * 2^n with a single rounding. */
+KORVO_API double __TAVf2003_scale_d(int32_t n, double x);
+
+/* Extended doubles (64-bit significand, binary exponent). */
+KORVO_API ext_double __TAVf2003_i4_to_ed(int64_t v);
+KORVO_API void __TAVf2003_reduce_exponent_by_7(ext_double *p);
+KORVO_API double __TAVf2003_ed_to_d(ext_double x);
+KORVO_API void __TAVf2003_multiply_ed(ext_double *p, uint64_t m, int32_t e);
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_DECIMAL_H */
