@@ -31,6 +31,9 @@ extern const std::array<packed_freal, kTenPowerCount> ten_power;
 void fr_clear(freal *x, int32_t sign);
 // The canonical zero.
 void fr_set_zero(freal *x);
+// Only the indices of a cleared zero (sign 0, lowest 35, highest -1), for a
+// record whose words are already all zero.
+void fr_clear_indices(freal *x);
 
 // ORs the binary digits of a double (11-bit biased exponent e, 52-bit
 // fraction f) into x; see __TAVf2003_d_to_freal.
@@ -78,6 +81,9 @@ void multiply_fr_by_packed(freal *x, const packed_freal *p);
 // q := a / p truncated toward zero at 2^-1088, sign a.sign * p.sign;
 // returns 1, or 0 for a zero divisor or a quotient too large.  q may be a.
 int32_t divide_fr_by_packed(freal *q, const freal *a, const packed_freal *p);
+
+// x rounded to the nearest double, ties to even, on the subnormal grid too.
+double fr_round_to_double(const freal *x);
 
 // Index of the top set bit of a nonzero word (0..63).
 inline int32_t top_bit(uint64_t w) { return 63 - __builtin_clzll(w); }
