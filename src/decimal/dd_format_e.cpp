@@ -157,7 +157,7 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
             const int64_t start = sign ? sign_at : int_at;
             if (start == 0) return stars();
             if (sign) out[sign_at - 1] = sign;
-            out[start] = '1';
+            out[start - 1 + (sign ? 1 : 0)] = '1';
         }
     }
 
