@@ -1,0 +1,1 @@
+korvo_test(atodd_oracle_test ${CMAKE_CURRENT_LIST_DIR}/atodd_oracle_test.cpp)
