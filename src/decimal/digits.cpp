@@ -1,16 +1,20 @@
 // Exact digit generation for the real formatters.
 #include "decimal/digits.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "decimal/freal.h"
 
 namespace korvo::decimal {
 namespace {
 
 using u128 = unsigned __int128;
 
-constexpr uint64_t kTen19 = 10000000000000000000ull;
+constexpr uint64_t kTen18 = 1000000000000000000ull;
+constexpr uint64_t kTen19 = 10 * kTen18;
 
 // q := (hi:lo) / d and *rem := the remainder, for hi < d.
 inline uint64_t divide_step(uint64_t hi, uint64_t lo, uint64_t d, uint64_t *rem) {
@@ -52,6 +56,9 @@ inline int decimal_digits(uint64_t v) {
     while (n < 20 && v >= kPowers.p[n]) ++n;
     return n;
 }
+
+// floor(n * log10 2), exact for |n| < 1100.
+inline int32_t floor_log10_pow2(int32_t n) { return (n * 78913) >> 18; }
 
 struct double_bits {
     uint64_t significand; // hidden bit included
@@ -103,12 +110,18 @@ void digit_stream::sub_bits(uint64_t m, int32_t position) {
 }
 
 bool digit_stream::start(double hi, double lo) {
-    std::memset(word_, 0, sizeof word_);
     const double_bits h = split(hi), l = split(lo);
-    const bool same_sign = std::signbit(hi) == std::signbit(lo);
-    if (same_sign) {
+    const bool has_lo = (std::bit_cast<uint64_t>(lo) << 1) != 0;
+    // Clear only the words the two parts reach, and the integer words below.
+    int32_t first = h.position >> 6, last = (h.position >> 6) + 2;
+    if (has_lo) first = std::min(first, l.position >> 6), last = std::max(last, (l.position >> 6) + 2);
+    first = std::min(first, kUnits);
+    last = std::min(std::max(last, kUnits), kWords - 1);
+    std::memset(word_ + first, 0, sizeof(uint64_t) * (last - first + 1));
+
+    if (!has_lo || std::signbit(hi) == std::signbit(lo)) {
         add_bits(h.significand, h.position);
-        add_bits(l.significand, l.position);
+        if (has_lo) add_bits(l.significand, l.position);
     } else if (std::bit_cast<uint64_t>(lo) << 1 > std::bit_cast<uint64_t>(hi) << 1) {
         add_bits(l.significand, l.position); // |lo| > |hi|
         sub_bits(h.significand, h.position);
@@ -117,52 +130,115 @@ bool digit_stream::start(double hi, double lo) {
         sub_bits(l.significand, l.position);
     }
 
-    // The integer part, as base-10^19 chunks from the bottom.
-    int32_t top = kWords - 1;
-    while (top >= kUnits && word_[top] == 0) --top;
-    int32_t chunks = 0;
-    while (top >= kUnits) {
-        uint64_t rem = 0;
-        for (int32_t i = top; i >= kUnits; --i) word_[i] = divide_step(rem, word_[i], kTen19, &rem);
-        chunk_[chunks++] = rem;
-        while (top >= kUnits && word_[top] == 0) --top;
-    }
-    lowest_nonzero_chunk_ = kMaxChunks;
-    for (int32_t i = chunks - 1; i >= 0; --i)
-        if (chunk_[i] != 0) lowest_nonzero_chunk_ = i;
-
-    flo_ = 0;
+    top_ = last;
+    while (top_ >= kUnits && word_[top_] == 0) --top_;
+    flo_ = first;
     fhi_ = kUnits - 1;
-    while (fhi_ >= 0 && word_[fhi_] == 0) --fhi_;
+    while (fhi_ >= flo_ && word_[fhi_] == 0) --fhi_;
     while (flo_ <= fhi_ && word_[flo_] == 0) ++flo_;
     if (fhi_ < flo_) flo_ = 0, fhi_ = -1;
 
-    if (chunks > 0) {
-        const int t = decimal_digits(chunk_[chunks - 1]);
-        exponent_ = kChunkDigits * (chunks - 1) + t - 1;
-        put_chunk_digits(chunk_[chunks - 1], digits_);
-        pos_ = kChunkDigits - t;
-        next_chunk_ = chunks - 2;
+    if (top_ >= kUnits) {
+        // At least 1: E from the bit length and one comparison.
+        int32_t e = floor_log10_pow2(64 * (top_ - kUnits) + std::bit_width(word_[top_]) - 1);
+        if (e + 1 < kTenPowerCount) {
+            const packed_freal &p = ten_power[e + 1];
+            bool below = top_ < p.highest;
+            if (top_ == p.highest) {
+                below = false;
+                for (int32_t i = top_; i >= p.lowest; --i) {
+                    const uint64_t pw = p.words[i - p.lowest];
+                    if (word_[i] != pw) {
+                        below = word_[i] < pw;
+                        break;
+                    }
+                }
+            }
+            if (!below) ++e;
+        }
+        exponent_ = e;
+        put_chunk_digits(integer_chunk(e / kChunkDigits), digits_);
+        pos_ = kChunkDigits - (e % kChunkDigits + 1);
+        next_chunk_ = e / kChunkDigits - 1;
         return true;
     }
     next_chunk_ = -1;
     if (fhi_ < flo_) return false;
-    // Below 1: skip the zero chunks up to the first significant digit.
-    int32_t zero_chunks = 0;
-    uint64_t c;
-    while ((c = fraction_times_chunk()) == 0) ++zero_chunks;
+
+    // Below 1: with 2^n <= value < 2^(n+1), E is low or low + 1; bring the
+    // value to [0.1, 10) and take its first 18 or 19 digits.
+    const int32_t low = floor_log10_pow2(64 * (fhi_ - kUnits) + std::bit_width(word_[fhi_]) - 1);
+    scale_fraction_up(-low - 1);
+    const uint64_t units = top_ >= kUnits ? word_[kUnits] : 0;
+    top_ = kUnits - 1;
+    const uint64_t c = units * kTen18 + fraction_times(kTen18);
     const int t = decimal_digits(c);
-    exponent_ = -kChunkDigits * zero_chunks - 20 + t;
+    exponent_ = low + 1 - (kChunkDigits - t);
     put_chunk_digits(c, digits_);
     pos_ = kChunkDigits - t;
     return true;
 }
 
-uint64_t digit_stream::fraction_times_chunk() {
+// Chunk i of the integer part, the digits at 10^(19i) to 10^(19i + 18): the
+// integer part is below 10^(19(i+1)) and keeps its remainder modulo 10^(19i).
+uint64_t digit_stream::integer_chunk(int32_t i) {
+    if (top_ < kUnits) return 0;
+    if (i == 0) {
+        const uint64_t c = word_[kUnits];
+        top_ = kUnits - 1;
+        return c;
+    }
+    const packed_freal &p = ten_power[kChunkDigits * i];
+    const int32_t lo = p.lowest, hi = p.highest;
+    if (top_ < hi) return 0;
+    auto x = [&](int32_t j) { return j >= kUnits && j <= top_ ? word_[j] : uint64_t{0}; };
+    auto pw = [&](int32_t j) { return j >= lo ? p.words[j - lo] : uint64_t{0}; };
+
+    // The quotient estimate from the top words of both, normalised, is at
+    // most two above the true quotient.
+    const int s = std::countl_zero(pw(hi));
+    const uint64_t v1 = s ? (pw(hi) << s) | (pw(hi - 1) >> (64 - s)) : pw(hi);
+    const uint64_t u0 = s ? (x(hi + 1) << s) | (x(hi) >> (64 - s)) : x(hi + 1);
+    const uint64_t u1 = s ? (x(hi) << s) | (x(hi - 1) >> (64 - s)) : x(hi);
+    uint64_t q = ~uint64_t{0}, rem;
+    if (u0 < v1) q = divide_step(u0, u1, v1, &rem);
+
+    // x := x - q * 10^(19i); while that is negative, add the power back.
+    uint64_t carry = 0, borrow = 0;
+    for (int32_t j = lo; j <= hi; ++j) {
+        const u128 prod = static_cast<u128>(q) * pw(j) + carry;
+        carry = static_cast<uint64_t>(prod >> 64);
+        const u128 t = static_cast<u128>(x(j)) - static_cast<uint64_t>(prod) - borrow;
+        word_[j] = static_cast<uint64_t>(t);
+        borrow = static_cast<uint64_t>(t >> 64) != 0;
+    }
+    const u128 t = static_cast<u128>(x(hi + 1)) - carry - borrow;
+    word_[hi + 1] = static_cast<uint64_t>(t);
+    bool negative = static_cast<uint64_t>(t >> 64) != 0;
+    while (negative) {
+        --q;
+        uint64_t c = 0;
+        for (int32_t j = lo; j <= hi; ++j) {
+            const u128 sum = static_cast<u128>(word_[j]) + pw(j) + c;
+            word_[j] = static_cast<uint64_t>(sum);
+            c = static_cast<uint64_t>(sum >> 64);
+        }
+        // Back to a non-negative value exactly when the top word carries out.
+        const uint64_t before = word_[hi + 1];
+        word_[hi + 1] = before + c;
+        negative = !(c != 0 && before == ~uint64_t{0});
+    }
+    top_ = hi + 1;
+    while (top_ >= kUnits && word_[top_] == 0) --top_;
+    return q;
+}
+
+// Multiplies the fraction by m < 2^64 and returns the integer part produced.
+uint64_t digit_stream::fraction_times(uint64_t m) {
     if (fhi_ < flo_) return 0;
     uint64_t carry = 0;
     for (int32_t i = flo_; i <= fhi_; ++i) {
-        const u128 p = static_cast<u128>(word_[i]) * kTen19 + carry;
+        const u128 p = static_cast<u128>(word_[i]) * m + carry;
         word_[i] = static_cast<uint64_t>(p);
         carry = static_cast<uint64_t>(p >> 64);
     }
@@ -177,19 +253,51 @@ uint64_t digit_stream::fraction_times_chunk() {
     return out;
 }
 
+// value := value * 10^k for a value below 1 whose product stays below 10.
+void digit_stream::scale_fraction_up(int32_t k) {
+    while (k > 0) {
+        const int32_t step = std::min(k, kLargestScale);
+        k -= step;
+        const packed_freal &p = ten_power[step];
+        uint64_t out[kWords] = {};
+        for (int32_t i = flo_; i <= fhi_; ++i) {
+            if (word_[i] == 0) continue;
+            uint64_t carry = 0;
+            int32_t j = i + p.lowest - kUnits;
+            for (int32_t n = 0; n <= p.highest - p.lowest; ++n, ++j) {
+                const u128 t = static_cast<u128>(word_[i]) * p.words[n] + out[j] + carry;
+                out[j] = static_cast<uint64_t>(t);
+                carry = static_cast<uint64_t>(t >> 64);
+            }
+            for (; carry != 0; ++j) {
+                const u128 t = static_cast<u128>(out[j]) + carry;
+                out[j] = static_cast<uint64_t>(t);
+                carry = static_cast<uint64_t>(t >> 64);
+            }
+        }
+        // Every partial sum is at most the product, which lies below 10.
+        std::memcpy(word_, out, sizeof(uint64_t) * (kUnits + 1));
+        top_ = word_[kUnits] != 0 ? kUnits : kUnits - 1;
+        flo_ = 0;
+        fhi_ = kUnits - 1;
+        while (fhi_ >= flo_ && word_[fhi_] == 0) --fhi_;
+        while (flo_ <= fhi_ && word_[flo_] == 0) ++flo_;
+        if (fhi_ < flo_) flo_ = 0, fhi_ = -1;
+    }
+}
+
 void digit_stream::refill() {
     if (next_chunk_ >= 0)
-        put_chunk_digits(chunk_[next_chunk_--], digits_);
+        put_chunk_digits(integer_chunk(next_chunk_--), digits_);
     else
-        put_chunk_digits(fraction_times_chunk(), digits_);
+        put_chunk_digits(fraction_times(kTen19), digits_);
     pos_ = 0;
 }
 
 bool digit_stream::rest_is_zero() const {
     for (int32_t i = pos_; i < kChunkDigits; ++i)
         if (digits_[i] != '0') return false;
-    if (lowest_nonzero_chunk_ <= next_chunk_) return false;
-    return fhi_ < flo_;
+    return top_ < kUnits && fhi_ < flo_;
 }
 
 } // namespace korvo::decimal

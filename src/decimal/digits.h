@@ -2,10 +2,12 @@
 // significant digit down, without any rounding.
 //
 // The value is held as a binary fixed-point number (bit i of word k weighs
-// 2^(64k + i - 1088), as in an extended real).  The integer part is turned
-// into base-10^19 chunks once, by division; the fraction yields 19 digits per
-// multiplication by 10^19.  Every digit and the test of the remainder are
-// exact, at every position.
+// 2^(64k + i - 1088), as in an extended real).  The integer part gives up 19
+// digits per step: one quotient word by the exact power 10^(19i), estimated
+// from the top words and corrected, and one multiply-subtract of that power.
+// The fraction gives 19 digits per multiplication by 10^19; a value below 1
+// is first brought to [0.1, 10) by one product with an exact power of ten.
+// Every digit and the test of the remainder are exact, at every position.
 #ifndef KORVO_DECIMAL_DIGITS_H
 #define KORVO_DECIMAL_DIGITS_H
 
@@ -34,19 +36,19 @@ public:
 
 private:
     static constexpr int kChunkDigits = 19;
-    static constexpr int kWords = 35;     // one spare word above the top of an extended real
-    static constexpr int kUnits = 17;     // index of the units word
-    static constexpr int kMaxChunks = 18; // 10^(19*18) exceeds every loaded value
+    static constexpr int kWords = 35; // one spare word above the top of an extended real
+    static constexpr int kUnits = 17; // index of the units word
 
     void refill();
-    uint64_t fraction_times_chunk();
+    uint64_t integer_chunk(int32_t i);
+    uint64_t fraction_times(uint64_t m);
+    void scale_fraction_up(int32_t k);
     void add_bits(uint64_t m, int32_t position);
     void sub_bits(uint64_t m, int32_t position);
 
     uint64_t word_[kWords];
-    uint64_t chunk_[kMaxChunks]; // integer part in base 10^19, chunk_[0] lowest
-    int32_t next_chunk_ = -1;    // integer chunks 0..next_chunk_ are still to come
-    int32_t lowest_nonzero_chunk_ = kMaxChunks;
+    int32_t top_ = -1;           // highest nonzero integer word, below kUnits when none
+    int32_t next_chunk_ = -1;    // integer chunks next_chunk_..0 (of 19 digits) are still to come
     int32_t flo_ = 0, fhi_ = -1; // nonzero fraction words lie in [flo_, fhi_]
     char digits_[kChunkDigits];
     int32_t pos_ = kChunkDigits;
