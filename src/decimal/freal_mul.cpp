@@ -146,6 +146,10 @@ uint64_t multiply_fraction_by_word(freal *x, uint64_t m) {
         x->word[k] = static_cast<uint64_t>(t);
         carry = static_cast<uint64_t>(t >> 64);
     }
+    if (x->highest < kUnitsWord - 1) {  // the carry stays in the fraction
+        if (carry != 0) x->word[++x->highest] = carry;
+        carry = 0;
+    }
     fr_settle(x, x->lowest, x->highest);
     return carry;
 }
