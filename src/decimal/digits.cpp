@@ -117,7 +117,7 @@ bool digit_stream::start(double hi, double lo) {
     if (has_lo) first = std::min(first, l.position >> 6), last = std::max(last, (l.position >> 6) + 2);
     first = std::min(first, kUnits);
     last = std::min(std::max(last, kUnits), kWords - 1);
-    std::memset(word_ + first, 0, sizeof(uint64_t) * (last - first + 1));
+    for (int32_t i = first; i <= last; ++i) word_[i] = 0; // a few words: cheaper than a block fill
 
     if (!has_lo || std::signbit(hi) == std::signbit(lo)) {
         add_bits(h.significand, h.position);
@@ -259,7 +259,11 @@ void digit_stream::scale_fraction_up(int32_t k) {
         const int32_t step = std::min(k, kLargestScale);
         k -= step;
         const packed_freal &p = ten_power[step];
-        uint64_t out[kWords] = {};
+        // Every partial sum is at most the product, which lies below 10, so
+        // the words from the lowest product word to the units word suffice.
+        const int32_t from = flo_ + p.lowest - kUnits;
+        uint64_t out[kWords];
+        for (int32_t j = from; j <= kUnits; ++j) out[j] = 0;
         for (int32_t i = flo_; i <= fhi_; ++i) {
             if (word_[i] == 0) continue;
             uint64_t carry = 0;
@@ -275,10 +279,9 @@ void digit_stream::scale_fraction_up(int32_t k) {
                 carry = static_cast<uint64_t>(t >> 64);
             }
         }
-        // Every partial sum is at most the product, which lies below 10.
-        std::memcpy(word_, out, sizeof(uint64_t) * (kUnits + 1));
+        for (int32_t j = from; j <= kUnits; ++j) word_[j] = out[j];
         top_ = word_[kUnits] != 0 ? kUnits : kUnits - 1;
-        flo_ = 0;
+        flo_ = from;
         fhi_ = kUnits - 1;
         while (fhi_ >= flo_ && word_[fhi_] == 0) --fhi_;
         while (flo_ <= fhi_ && word_[flo_] == 0) ++flo_;
