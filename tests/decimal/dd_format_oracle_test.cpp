@@ -138,3 +138,39 @@ TEST(DdFormatOracle, ExactTiesGoToEvenUnderNearestAndAwayUnderCompatible) {
         }
     }
 }
+
+namespace {
+
+std::string c_format_long(int ieee, const char *format, int precision, long double x) {
+    std::fesetround(ieee);
+    char text[512];
+    std::snprintf(text, sizeof text, format, precision, x);
+    std::fesetround(FE_TONEAREST);
+    return text;
+}
+
+} // namespace
+
+// A low part less than 2^11 units below the last place of the high part gives
+// a sum with at most 64 significant bits, exact in a long double.
+TEST(DdFormatOracle, DoubleDoublesMatchTheCLibraryOnTheirExactSum) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 150; ++i) {
+        double hi;
+        do hi = std::bit_cast<double>(rng());
+        while (!std::isfinite(hi) || hi == 0 || std::ilogb(hi) < -1010);
+        const int spread = static_cast<int>(rng() % 2047) - 1023;
+        const double lo = std::ldexp(static_cast<double>(spread == 0 ? 1 : spread), std::ilogb(hi) - 63);
+        const long double sum = static_cast<long double>(hi) + static_cast<long double>(lo);
+        for (const mode_pair &m : kModes) {
+            const int digits = 1 + static_cast<int>(rng() % 40);
+            const e_text mine = split_korvo(sink_E({0, digits - 1, 3, 1, m.korvo}, 'E', hi, lo));
+            const e_text theirs = split_c(c_format_long(m.ieee, "%.*Le", digits - 1, sum));
+            ASSERT_EQ(mine, theirs) << m.name << " " << digits << " digits of " << std::hexfloat << hi << " + " << lo;
+            if (std::fabs(hi) > 1e30) continue;
+            const int places = 1 + static_cast<int>(rng() % 40);
+            ASSERT_EQ(sink_F({-1, places, -1, 0, m.korvo}, hi, lo), c_format_long(m.ieee, "%.*Lf", places, sum))
+                << m.name << " " << places << " places of " << std::hexfloat << hi << " + " << lo;
+        }
+    }
+}
