@@ -112,14 +112,21 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
     int64_t sign_at = -1;
     if (sign) sign_at = i, out[i++] = sign;
     const int64_t int_at = i;
-    auto digit = [&] { return static_cast<char>('0' + (zero ? 0 : digits.next())); };
+    // A zero prints zeros without consulting the digits.
+    auto put_digits = [&](int64_t n) {
+        if (zero)
+            std::memset(out + i, '0', n);
+        else
+            digits.take(out + i, n);
+        i += n;
+    };
     if (lead_zero) out[i++] = '0';
-    for (int64_t n = 0; n < int_digits; ++n) out[i++] = digit();
+    put_digits(int_digits);
     out[i++] = decimal;
     std::memset(out + i, '0', zeros_after);
     i += zeros_after;
     const int64_t first_significant = int_digits > 0 ? int_at : i;
-    for (int64_t n = int_digits; n < significant; ++n) out[i++] = digit();
+    put_digits(significant - int_digits);
 
     if (!zero && wants_round_up(mode->round, negative, digits, 0, out, i, decimal)) {
         int64_t turned = 0;

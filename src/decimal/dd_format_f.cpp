@@ -74,7 +74,8 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
     int64_t sign_at = -1;
     if (sign) sign_at = i, out[i++] = sign;
     if (lead_zero) out[i++] = '0';
-    for (int64_t n = 0; n < int_digits; ++n) out[i++] = static_cast<char>('0' + digits.next());
+    digits.take(out + i, int_digits);
+    i += int_digits;
     out[i++] = decimal;
     int64_t owed = 0;
     if (zero) {
@@ -87,7 +88,8 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
         const int64_t shown = std::min(zeros, d);
         std::memset(out + i, '0', shown);
         i += shown;
-        for (int64_t n = shown; n < d; ++n) out[i++] = static_cast<char>('0' + digits.next());
+        digits.take(out + i, d - shown);
+        i += d - shown;
         owed = zeros - shown;
     }
 

@@ -297,6 +297,17 @@ void digit_stream::refill() {
     pos_ = 0;
 }
 
+void digit_stream::take(char *out, int64_t n) {
+    while (n > 0) {
+        if (pos_ == kChunkDigits) refill();
+        const int64_t c = std::min<int64_t>(n, kChunkDigits - pos_);
+        std::memcpy(out, digits_ + pos_, c);
+        pos_ += static_cast<int32_t>(c);
+        out += c;
+        n -= c;
+    }
+}
+
 bool digit_stream::rest_is_zero() const {
     for (int32_t i = pos_; i < kChunkDigits; ++i)
         if (digits_[i] != '0') return false;

@@ -31,6 +31,9 @@ public:
         return digits_[pos_++] - '0';
     }
 
+    // The next n digits as characters.
+    void take(char *out, int64_t n);
+
     // True when every digit after those taken is zero.
     bool rest_is_zero() const;
 
