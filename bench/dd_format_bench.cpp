@@ -42,11 +42,12 @@ void KorvoE(benchmark::State &state) {
     const int digits = static_cast<int>(state.range(0));
     const std::vector<double> &v = values(static_cast<int>(state.range(1)));
     const edit_operands ops{digits + 8, digits - 1, 3, 1};
-    const real_mode mode{1, 2, '.'}; // UP
+    const real_mode mode{1, 2, '.'};  // UP
     char text[64];
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(__TAVf2003_dd_format_E(text, nullptr, &ops, &mode, 'E', sizeof text, v[i], 0));
+        benchmark::DoNotOptimize(
+            __TAVf2003_dd_format_E(text, nullptr, &ops, &mode, 'E', sizeof text, v[i], 0));
         benchmark::DoNotOptimize(text);
         i = (i + 1) & 1023;
     }
@@ -72,7 +73,7 @@ void Cases(benchmark::internal::Benchmark *b) {
         for (int digits : {6, 17, 40}) b->Args({digits, set});
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(KorvoE)->Apply(Cases);
 BENCHMARK(SnprintfE)->Apply(Cases);

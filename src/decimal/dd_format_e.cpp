@@ -23,7 +23,8 @@ int64_t floor3(int64_t e) { return e >= 0 ? e / 3 * 3 : -((-e + 2) / 3 * 3); }
 bool put_exponent(char *out, int64_t x, int64_t ew, bool ee_given, char letter) {
     char text[12];
     int64_t n = 0;
-    for (uint64_t a = x < 0 ? -static_cast<uint64_t>(x) : x; n == 0 || a != 0; a /= 10) text[n++] = static_cast<char>('0' + a % 10);
+    for (uint64_t a = x < 0 ? -static_cast<uint64_t>(x) : x; n == 0 || a != 0; a /= 10)
+        text[n++] = static_cast<char>('0' + a % 10);
     const char sign = x < 0 ? '-' : '+';
     int64_t i = 0;
     if (n <= ew) {
@@ -31,7 +32,7 @@ bool put_exponent(char *out, int64_t x, int64_t ew, bool ee_given, char letter) 
         out[i++] = sign;
         for (int64_t z = n; z < ew; ++z) out[i++] = '0';
     } else if (!ee_given && n == ew + 1) {
-        out[i++] = sign; // three digits take the place of the letter
+        out[i++] = sign;  // three digits take the place of the letter
     } else {
         return false;
     }
@@ -39,10 +40,11 @@ bool put_exponent(char *out, int64_t x, int64_t ew, bool ee_given, char letter) 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const edit_operands *ops,
-                                          const real_mode *mode, char letter, int64_t size, double hi, double lo) {
+                                          const real_mode *mode, char letter, int64_t size, double hi,
+                                          double lo) {
     if (is_inf_or_nan(hi)) {
         text_cursor cursor{buffer, 0, size};
         return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);

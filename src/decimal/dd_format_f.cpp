@@ -110,7 +110,7 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
                 out[j] = '1';
                 break;
             }
-            if (j > 0) { // the sign, with a blank before it
+            if (j > 0) {  // the sign, with a blank before it
                 out[j - 1] = c;
                 out[j] = '1';
                 break;
@@ -118,7 +118,7 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
             j = -1;
             break;
         }
-        if (j < 0) { // the field has grown by one digit
+        if (j < 0) {  // the field has grown by one digit
             if (w >= 1) {
                 if (buffer != nullptr) {
                     std::memset(buffer, '*', w);

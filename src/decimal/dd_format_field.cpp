@@ -9,17 +9,17 @@ namespace korvo::decimal {
 
 bool is_inf_or_nan(double hi) { return ((std::bit_cast<uint64_t>(hi) >> 52) & 0x7ff) == 0x7ff; }
 
-bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t owed_zeros, const char *field,
-                    int64_t end, char decimal) {
+bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t owed_zeros,
+                    const char *field, int64_t end, char decimal) {
     switch (round) {
-    case kRoundUp:
-        return !negative && (owed_zeros > 0 || !digits.rest_is_zero());
-    case kRoundDown:
-        return negative && (owed_zeros > 0 || !digits.rest_is_zero());
-    case kRoundZero:
-        return false;
-    default:
-        break;
+        case kRoundUp:
+            return !negative && (owed_zeros > 0 || !digits.rest_is_zero());
+        case kRoundDown:
+            return negative && (owed_zeros > 0 || !digits.rest_is_zero());
+        case kRoundZero:
+            return false;
+        default:
+            break;
     }
     // To nearest: a leading zero still owed is the next digit.
     if (owed_zeros > 0) return false;
@@ -37,7 +37,8 @@ bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t
 work_area::work_area(int64_t size) : data_(local_), size_(size) {
     if (size <= static_cast<int64_t>(sizeof local_)) return;
     data_ = static_cast<char *>(__TAVf2003_oAlloc(size));
-    if (data_ == nullptr) __TAVf2003_crash("No memory for a real output field of %lld characters", (long long)size);
+    if (data_ == nullptr)
+        __TAVf2003_crash("No memory for a real output field of %lld characters", (long long)size);
 }
 
 work_area::~work_area() {
@@ -45,7 +46,8 @@ work_area::~work_area() {
 }
 
 namespace {
-template <class Next> int32_t deliver_each(char_sink *sink, int64_t n, Next next) {
+template <class Next>
+int32_t deliver_each(char_sink *sink, int64_t n, Next next) {
     sink->status = 0;
     for (int64_t i = 0; i < n; ++i) {
         if (int32_t rc = sink->put(sink, next(i))) {
@@ -56,7 +58,7 @@ template <class Next> int32_t deliver_each(char_sink *sink, int64_t n, Next next
     }
     return static_cast<int32_t>(sink->status);
 }
-} // namespace
+}  // namespace
 
 int32_t deliver(char_sink *sink, const char *text, int64_t n) {
     return deliver_each(sink, n, [text](int64_t i) { return text[i]; });
@@ -66,4 +68,4 @@ int32_t deliver_fill(char_sink *sink, char c, int64_t n) {
     return deliver_each(sink, n, [c](int64_t) { return c; });
 }
 
-} // namespace korvo::decimal
+}  // namespace korvo::decimal

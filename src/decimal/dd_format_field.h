@@ -20,20 +20,20 @@ bool is_inf_or_nan(double hi);
 // place?  The digits after the field are `owed_zeros` zeros and then what is
 // left in `digits`; field[0, end) is the field built so far, `decimal` its
 // decimal symbol (ties to even look at the last digit printed).
-bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t owed_zeros, const char *field,
-                    int64_t end, char decimal);
+bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t owed_zeros,
+                    const char *field, int64_t end, char decimal);
 
 // Where a field to be delivered through a sink is built: a local array for
 // short fields, otherwise memory of the ordinary category.
 class work_area {
-public:
+  public:
     explicit work_area(int64_t size);
     ~work_area();
     work_area(const work_area &) = delete;
     work_area &operator=(const work_area &) = delete;
     char *data() { return data_; }
 
-private:
+  private:
     char local_[64];
     char *data_;
     int64_t size_;
@@ -44,6 +44,6 @@ private:
 int32_t deliver(char_sink *sink, const char *text, int64_t n);
 int32_t deliver_fill(char_sink *sink, char c, int64_t n);
 
-} // namespace korvo::decimal
+}  // namespace korvo::decimal
 
-#endif // KORVO_DECIMAL_DD_FORMAT_FIELD_H
+#endif  // KORVO_DECIMAL_DD_FORMAT_FIELD_H

@@ -61,8 +61,8 @@ inline int decimal_digits(uint64_t v) {
 inline int32_t floor_log10_pow2(int32_t n) { return (n * 78913) >> 18; }
 
 struct double_bits {
-    uint64_t significand; // hidden bit included
-    int32_t position;     // absolute bit position of its lowest bit
+    uint64_t significand;  // hidden bit included
+    int32_t position;      // absolute bit position of its lowest bit
 };
 
 inline double_bits split(double x) {
@@ -73,7 +73,7 @@ inline double_bits split(double x) {
     return {f | (uint64_t{1} << 52), e + 13};
 }
 
-} // namespace
+}  // namespace
 
 void put_chunk_digits(uint64_t v, char *out) {
     // 19 digits: one single digit, then nine pairs from the right.
@@ -117,13 +117,13 @@ bool digit_stream::start(double hi, double lo) {
     if (has_lo) first = std::min(first, l.position >> 6), last = std::max(last, (l.position >> 6) + 2);
     first = std::min(first, kUnits);
     last = std::min(std::max(last, kUnits), kWords - 1);
-    for (int32_t i = first; i <= last; ++i) word_[i] = 0; // a few words: cheaper than a block fill
+    for (int32_t i = first; i <= last; ++i) word_[i] = 0;  // a few words: cheaper than a block fill
 
     if (!has_lo || std::signbit(hi) == std::signbit(lo)) {
         add_bits(h.significand, h.position);
         if (has_lo) add_bits(l.significand, l.position);
     } else if (std::bit_cast<uint64_t>(lo) << 1 > std::bit_cast<uint64_t>(hi) << 1) {
-        add_bits(l.significand, l.position); // |lo| > |hi|
+        add_bits(l.significand, l.position);  // |lo| > |hi|
         sub_bits(h.significand, h.position);
     } else {
         add_bits(h.significand, h.position);
@@ -314,4 +314,4 @@ bool digit_stream::rest_is_zero() const {
     return top_ < kUnits && fhi_ < flo_;
 }
 
-} // namespace korvo::decimal
+}  // namespace korvo::decimal

@@ -16,7 +16,7 @@
 namespace korvo::decimal {
 
 class digit_stream {
-public:
+  public:
     // Loads |hi + lo| (both finite) and finds its decimal exponent.  Returns
     // false when the magnitude is zero; the stream is then unusable.
     bool start(double hi, double lo);
@@ -37,10 +37,10 @@ public:
     // True when every digit after those taken is zero.
     bool rest_is_zero() const;
 
-private:
+  private:
     static constexpr int kChunkDigits = 19;
-    static constexpr int kWords = 35; // one spare word above the top of an extended real
-    static constexpr int kUnits = 17; // index of the units word
+    static constexpr int kWords = 35;  // one spare word above the top of an extended real
+    static constexpr int kUnits = 17;  // index of the units word
 
     void refill();
     uint64_t integer_chunk(int32_t i);
@@ -50,9 +50,9 @@ private:
     void sub_bits(uint64_t m, int32_t position);
 
     uint64_t word_[kWords];
-    int32_t top_ = -1;           // highest nonzero integer word, below kUnits when none
-    int32_t next_chunk_ = -1;    // integer chunks next_chunk_..0 (of 19 digits) are still to come
-    int32_t flo_ = 0, fhi_ = -1; // nonzero fraction words lie in [flo_, fhi_]
+    int32_t top_ = -1;            // highest nonzero integer word, below kUnits when none
+    int32_t next_chunk_ = -1;     // integer chunks next_chunk_..0 (of 19 digits) are still to come
+    int32_t flo_ = 0, fhi_ = -1;  // nonzero fraction words lie in [flo_, fhi_]
     char digits_[kChunkDigits];
     int32_t pos_ = kChunkDigits;
     int32_t exponent_ = 0;
@@ -61,6 +61,6 @@ private:
 // Writes the 19 decimal digits of v < 10^19, leading zeros included.
 void put_chunk_digits(uint64_t v, char *out);
 
-} // namespace korvo::decimal
+}  // namespace korvo::decimal
 
-#endif // KORVO_DECIMAL_DIGITS_H
+#endif  // KORVO_DECIMAL_DIGITS_H

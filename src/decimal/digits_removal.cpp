@@ -33,10 +33,10 @@ bool power_of_ten(int32_t j, uint64_t (&p)[FREAL_WORDS]) {
 bool at_least(const freal &x, const uint64_t (&p)[FREAL_WORDS]) {
     for (int32_t i = FREAL_WORDS - 1; i >= FREAL_UNITS_WORD; --i)
         if (x.word[i] != p[i]) return x.word[i] > p[i];
-    return true; // equal integer parts; the fraction only adds
+    return true;  // equal integer parts; the fraction only adds
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int32_t __TAVf2003_significant_digit_removed(freal *x, int32_t j) {
     if (j < 0) std::abort();
@@ -56,7 +56,7 @@ extern "C" int32_t __TAVf2003_significant_digit_removed(freal *x, int32_t j) {
     if (count == 0) return 0;
     int32_t hi = FREAL_WORDS - 1, lo = 0;
     while (hi >= 0 && x->word[hi] == 0) --hi;
-    if (hi < 0) { // the canonical zero
+    if (hi < 0) {  // the canonical zero
         x->sign = 0;
         x->lowest = 0;
         x->highest = -1;

@@ -94,14 +94,14 @@ const f_case kFCases[] = {
     {{-1, 3}, INFINITY, 0, "Infinity"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(DdFormatF, Fields) {
     for (const f_case &c : kFCases) {
         const std::string got = sink_F(c.s, c.hi, c.lo);
         if (c.field == nullptr) continue;
-        EXPECT_EQ(got, c.field) << "F" << c.s.w << "." << c.s.d << " k=" << c.s.k << " round " << c.s.round << " of "
-                                << c.hi << " + " << c.lo;
+        EXPECT_EQ(got, c.field) << "F" << c.s.w << "." << c.s.d << " k=" << c.s.k << " round " << c.s.round
+                                << " of " << c.hi << " + " << c.lo;
     }
 }
 
@@ -115,7 +115,8 @@ TEST(DdFormatF, AWideFieldThroughASinkKeepsAllItsCharacters) {
     EXPECT_EQ(sink_F({100, 2, -1, 0, UP}, 1.0 / 3), std::string(96, ' ') + "0.34");
     EXPECT_EQ(sink_F({200, 2, -1, 0, UP}, 99.996), std::string(194, ' ') + "100.00");
     EXPECT_EQ(sink_F({0, 2, -1, 0, UP}, 1e100),
-              "10000000000000000159028911097599180468360808563945281389781327557747838772170381060813469985856815104.00");
+              "1000000000000000015902891109759918046836080856394528138978132755774783877217038106081346998585"
+              "6815104.00");
     EXPECT_EQ(sink_F({-1, 150, -1, 0, DOWN}, -1.0 / 3),
               "-0.333333333333333314829616256247390992939472198486328125" + std::string(96, '0'));
 }
@@ -229,7 +230,7 @@ const e_case kECases[] = {
     {{3, 3, -1, 0}, 'N', NAN, 0, "NaN"},
 };
 
-} // namespace
+}  // namespace
 
 TEST(DdFormatE, Fields) {
     for (const e_case &c : kECases) {
@@ -295,7 +296,7 @@ std::string spell(double x, int32_t w, int64_t position, int64_t capacity, int32
     return buf;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FormatInfOrNan, AtACursor) {
     int32_t rc;
@@ -327,7 +328,7 @@ freal integer_freal(uint64_t high, uint64_t units) {
     return x;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SignificantDigitRemoved, LeavesTheRemainder) {
     freal x = integer_freal(0, 12345);

@@ -24,8 +24,10 @@ struct mode_pair {
     int ieee;
     const char *name;
 };
-constexpr mode_pair kModes[] = {
-    {UP, FE_UPWARD, "UP"}, {DOWN, FE_DOWNWARD, "DOWN"}, {ZERO, FE_TOWARDZERO, "ZERO"}, {NEAREST, FE_TONEAREST, "NEAREST"}};
+constexpr mode_pair kModes[] = {{UP, FE_UPWARD, "UP"},
+                                {DOWN, FE_DOWNWARD, "DOWN"},
+                                {ZERO, FE_TOWARDZERO, "ZERO"},
+                                {NEAREST, FE_TONEAREST, "NEAREST"}};
 
 std::string c_format(int ieee, const char *format, int precision, double x) {
     std::fesetround(ieee);
@@ -41,7 +43,9 @@ struct e_text {
     int exponent;
     bool operator==(const e_text &) const = default;
 };
-std::ostream &operator<<(std::ostream &os, const e_text &t) { return os << t.significand << " e" << t.exponent; }
+std::ostream &operator<<(std::ostream &os, const e_text &t) {
+    return os << t.significand << " e" << t.exponent;
+}
 
 e_text split_c(const std::string &s) {
     const size_t at = s.find('e');
@@ -50,25 +54,44 @@ e_text split_c(const std::string &s) {
 
 e_text split_korvo(const std::string &s) {
     size_t at = s.find('E');
-    if (at == std::string::npos) at = s.find_last_of("+-"); // three exponent digits without the letter
+    if (at == std::string::npos) at = s.find_last_of("+-");  // three exponent digits without the letter
     size_t begin = s.find_first_not_of(' ');
     const std::string exp = s.substr(s[at] == 'E' ? at + 1 : at);
     std::string significand = s.substr(begin, at - begin);
-    if (significand.back() == '.') significand.pop_back(); // one digit: the C text has no point
+    if (significand.back() == '.') significand.pop_back();  // one digit: the C text has no point
     return {significand, std::stoi(exp)};
 }
 
 std::vector<double> sample_values() {
-    std::vector<double> v = {DBL_TRUE_MIN, 2 * DBL_TRUE_MIN, DBL_MIN, std::nextafter(DBL_MIN, 0.0),
-                             std::nextafter(DBL_MIN, 1.0), DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1.0,
-                             std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 0.5, 0.1, 0.3, 2.5, 9.5,
-                             0x1p53, 0x1p64, 0x1p-64, 1e23, 9.999999999999999e22, 5e-324, 1e-310, 4.35e-318};
+    std::vector<double> v = {DBL_TRUE_MIN,
+                             2 * DBL_TRUE_MIN,
+                             DBL_MIN,
+                             std::nextafter(DBL_MIN, 0.0),
+                             std::nextafter(DBL_MIN, 1.0),
+                             DBL_MAX,
+                             std::nextafter(DBL_MAX, 0.0),
+                             1.0,
+                             std::nextafter(1.0, 0.0),
+                             std::nextafter(1.0, 2.0),
+                             0.5,
+                             0.1,
+                             0.3,
+                             2.5,
+                             9.5,
+                             0x1p53,
+                             0x1p64,
+                             0x1p-64,
+                             1e23,
+                             9.999999999999999e22,
+                             5e-324,
+                             1e-310,
+                             4.35e-318};
     for (int e = -320; e <= 308; e += 19) {
         const double p = std::pow(10.0, e);
         v.insert(v.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
     }
     std::mt19937_64 rng(20261223);
-    for (int i = 0; i < 110; ++i) { // bit patterns: every exponent equally likely
+    for (int i = 0; i < 110; ++i) {  // bit patterns: every exponent equally likely
         double x;
         do x = std::bit_cast<double>(rng() & 0x7fffffffffffffffull);
         while (!std::isfinite(x) || x == 0);
@@ -79,7 +102,7 @@ std::vector<double> sample_values() {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DdFormatOracle, EFieldsMatchTheCLibraryInEveryMode) {
     for (double x : sample_values()) {
@@ -89,7 +112,8 @@ TEST(DdFormatOracle, EFieldsMatchTheCLibraryInEveryMode) {
                     const spec s{0, digits - 1, 3, 1, m.korvo};
                     const e_text mine = split_korvo(sink_E(s, 'E', value));
                     const e_text theirs = split_c(c_format(m.ieee, "%.*e", digits - 1, value));
-                    ASSERT_EQ(mine, theirs) << m.name << " " << digits << " digits of " << std::hexfloat << value;
+                    ASSERT_EQ(mine, theirs)
+                        << m.name << " " << digits << " digits of " << std::hexfloat << value;
                 }
             }
         }
@@ -102,9 +126,10 @@ TEST(DdFormatOracle, FFieldsMatchTheCLibraryInEveryMode) {
             for (const mode_pair &m : kModes) {
                 for (int digits = 0; digits <= 40; ++digits) {
                     std::string mine = sink_F({-1, digits, -1, 0, m.korvo}, value);
-                    if (digits == 0) mine.pop_back(); // the C text has no decimal point
+                    if (digits == 0) mine.pop_back();  // the C text has no decimal point
                     const std::string theirs = c_format(m.ieee, "%.*f", digits, value);
-                    ASSERT_EQ(mine, theirs) << m.name << " " << digits << " digits of " << std::hexfloat << value;
+                    ASSERT_EQ(mine, theirs)
+                        << m.name << " " << digits << " digits of " << std::hexfloat << value;
                 }
             }
         }
@@ -131,10 +156,12 @@ TEST(DdFormatOracle, ExactTiesGoToEvenUnderNearestAndAwayUnderCompatible) {
 
             if (std::fabs(value) < 1) continue;
             const int p = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-            const int kept = p + j; // significant digits before the final 5
+            const int kept = p + j;  // significant digits before the final 5
             if (kept > 40) continue;
-            const e_text e_away = split_c(c_format(value > 0 ? FE_UPWARD : FE_DOWNWARD, "%.*e", kept - 1, value));
-            ASSERT_EQ(split_korvo(sink_E({0, kept - 1, 3, 1, COMPAT}, 'E', value)), e_away) << std::hexfloat << value;
+            const e_text e_away =
+                split_c(c_format(value > 0 ? FE_UPWARD : FE_DOWNWARD, "%.*e", kept - 1, value));
+            ASSERT_EQ(split_korvo(sink_E({0, kept - 1, 3, 1, COMPAT}, 'E', value)), e_away)
+                << std::hexfloat << value;
         }
     }
 }
@@ -149,7 +176,7 @@ std::string c_format_long(int ieee, const char *format, int precision, long doub
     return text;
 }
 
-} // namespace
+}  // namespace
 
 // A low part less than 2^11 units below the last place of the high part gives
 // a sum with at most 64 significant bits, exact in a long double.
@@ -166,10 +193,12 @@ TEST(DdFormatOracle, DoubleDoublesMatchTheCLibraryOnTheirExactSum) {
             const int digits = 1 + static_cast<int>(rng() % 40);
             const e_text mine = split_korvo(sink_E({0, digits - 1, 3, 1, m.korvo}, 'E', hi, lo));
             const e_text theirs = split_c(c_format_long(m.ieee, "%.*Le", digits - 1, sum));
-            ASSERT_EQ(mine, theirs) << m.name << " " << digits << " digits of " << std::hexfloat << hi << " + " << lo;
+            ASSERT_EQ(mine, theirs) << m.name << " " << digits << " digits of " << std::hexfloat << hi
+                                    << " + " << lo;
             if (std::fabs(hi) > 1e30) continue;
             const int places = 1 + static_cast<int>(rng() % 40);
-            ASSERT_EQ(sink_F({-1, places, -1, 0, m.korvo}, hi, lo), c_format_long(m.ieee, "%.*Lf", places, sum))
+            ASSERT_EQ(sink_F({-1, places, -1, 0, m.korvo}, hi, lo),
+                      c_format_long(m.ieee, "%.*Lf", places, sum))
                 << m.name << " " << places << " places of " << std::hexfloat << hi << " + " << lo;
         }
     }

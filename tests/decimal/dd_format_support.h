@@ -15,7 +15,7 @@ enum sign_mode : uint32_t { PLUS = 0, SUPPRESS = 1, PROC_SIGN = 2 };
 struct string_sink {
     char_sink sink{nullptr, &string_sink::put, 0};
     std::string text;
-    int fail_after = -1; // put fails (returning 7) once this many characters are in
+    int fail_after = -1;  // put fails (returning 7) once this many characters are in
 
     static int32_t put(char_sink *s, char c) {
         auto *self = reinterpret_cast<string_sink *>(s);
@@ -39,7 +39,8 @@ inline std::string sink_F(const spec &s, double hi, double lo = 0) {
     string_sink out;
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
-    if (int32_t rc = __TAVf2003_dd_format_F(nullptr, &out.sink, &ops, &mode, 0, hi, lo)) return "#" + std::to_string(rc);
+    if (int32_t rc = __TAVf2003_dd_format_F(nullptr, &out.sink, &ops, &mode, 0, hi, lo))
+        return "#" + std::to_string(rc);
     return out.text;
 }
 
@@ -57,7 +58,8 @@ inline std::string buffer_F(const spec &s, int64_t size, double hi, double lo = 
     std::string buf(static_cast<size_t>(size), '~');
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
-    if (int32_t rc = __TAVf2003_dd_format_F(buf.data(), nullptr, &ops, &mode, size, hi, lo)) return "#" + std::to_string(rc);
+    if (int32_t rc = __TAVf2003_dd_format_F(buf.data(), nullptr, &ops, &mode, size, hi, lo))
+        return "#" + std::to_string(rc);
     return buf;
 }
 
@@ -70,6 +72,6 @@ inline std::string buffer_E(const spec &s, char letter, int64_t size, double hi,
     return buf;
 }
 
-} // namespace dd_format_test
+}  // namespace dd_format_test
 
 #endif
