@@ -26,6 +26,9 @@ enum : int32_t {
 
 enum round_code : int32_t { round_up = 1, round_down = 2, round_zero = 3, round_compatible = 5 };
 
+constexpr uint64_t small_powers_of_ten[19] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+    1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
+    10000000000000000, 100000000000000000, 1000000000000000000};
 constexpr uint64_t quiet_nan = 0x7FF8000000000000u;
 constexpr uint64_t sign_bit = 0x8000000000000000u;
 
@@ -74,22 +77,25 @@ public:
         }
     }
 
-    // false when no node could be had for a further block
-    bool append(int digit) {
-        if (filled_ == block_digits) {
-            auto *node = static_cast<digit_block *>(__TAVf2003_oAlloc(sizeof(digit_block)));
-            if (node == nullptr) return false;
-            node->value = 0;
-            node->next = nullptr;
-            last_->next = node;
-            last_ = node;
-            filled_ = 0;
-            ++blocks_;
-        }
-        last_->value = last_->value * 10 + static_cast<uint64_t>(digit);
-        ++filled_;
-        ++count_;
+    // Stores a full block and opens the next one; false when no node could
+    // be had for it.
+    bool open_block(uint64_t full) {
+        auto *node = static_cast<digit_block *>(__TAVf2003_oAlloc(sizeof(digit_block)));
+        if (node == nullptr) return false;
+        last_->value = full;
+        node->value = 0;
+        node->next = nullptr;
+        last_->next = node;
+        last_ = node;
+        ++blocks_;
         return true;
+    }
+
+    // Stores the last block, of `filled` digits, and the digit count.
+    void close(uint64_t value, int filled, int64_t count) {
+        last_->value = value;
+        filled_ = filled;
+        count_ = count;
     }
 
     int64_t count() const { return count_; }
@@ -273,20 +279,32 @@ int32_t convert(source &in, dd_reader *reader, double out[2]) {
             if (int32_t rc = in.next()) return rc;
         }
     }
+    // The digits accumulate in locals; the chain takes each full block.
     block_chain chain;
+    uint64_t block = 0;
+    int filled = 0;
+    int64_t count = 0;
     for (;;) {
         const int c = in.ch();
         if (is_digit(c) || (is_blank(c) && blank_zero)) {
-            if (!chain.append(is_digit(c) ? c - '0' : 0)) return no_storage;
+            if (filled == block_digits) {
+                if (!chain.open_block(block)) return no_storage;
+                block = 0;
+                filled = 0;
+            }
+            block = block * 10 + static_cast<uint64_t>(is_digit(c) ? c - '0' : 0);
+            ++filled;
+            ++count;
         } else if (c == point) {
             if (p.point) return second_point;
             p.point = true;
-            p.point_position = chain.count();
+            p.point_position = count;
         } else if (!is_blank(c)) {
             break;
         }
         if (int32_t rc = in.next()) return rc;
     }
+    chain.close(block, filled, count);
     const int64_t n = chain.count();
     if (n == 0 && !has_digit) return invalid;
 
@@ -351,21 +369,24 @@ int32_t convert(source &in, dd_reader *reader, double out[2]) {
     const digit_string digits = chain.trimmed(last);
     const int64_t lead = digits.exponent + digits.count - 1;
     if (lead >= 314) return overflow;
-    nearest_pair pair{};
+    nearest_pair pair;
     if (lead <= -325) {
         // Below 2^-1075: hi and lo are zero and the whole value is the rest.
-        pair.rest_sign = 1;
-        pair.ulp_exponent = -1074;
+        pair = nearest_pair{0, 0, 1, false, false, -1074};
     } else if (lead >= 309) {
         if (lead == 313 && !exact_nearest_pair(digits, true, pair)) return overflow;
         pair.overflow = true;
     } else {
-        bool done = false;
-        if (digits.count <= 19) {
-            uint64_t w = digits.first->value;
-            if (digits.blocks == 2) w = w * 10 + digits.first->next->value; // 18 + 1 digits
-            done = fast_nearest_pair(w, static_cast<int>(digits.exponent), pair);
+        // The first 36 digits, with the rest as a sticky remainder.
+        const digit_block *b = digits.first;
+        unsigned __int128 w = b->value;
+        int64_t taken = digits.blocks == 1 ? digits.last_digits : block_digits;
+        if (digits.blocks >= 2) {
+            const int more = digits.blocks == 2 ? digits.last_digits : block_digits;
+            w = w * small_powers_of_ten[more] + b->next->value;
+            taken += more;
         }
+        const bool done = fast_nearest_pair(w, static_cast<int>(lead - taken + 1), digits.count > taken, pair);
         if (!done) exact_nearest_pair(digits, false, pair);
     }
     uint64_t hi, lo;

@@ -40,9 +40,11 @@ struct nearest_pair {
     int ulp_exponent; // hi's unit in the last place is 2^ulp_exponent
 };
 
-// Fast route for up to 19 digits: false when 128 bits of the value cannot
-// decide the pair (the exact route then decides it).
-bool fast_nearest_pair(uint64_t significand, int exponent, nearest_pair &out);
+// Fast route on the first (up to 36) significant digits, the last of them at
+// 10^exponent, with `truncated` when nonzero digits follow: false when 128
+// bits of the value cannot decide the pair (the exact route then does).
+// The leading digit lies between 10^-324 and 10^308.
+bool fast_nearest_pair(unsigned __int128 significand, int exponent, bool truncated, nearest_pair &out);
 
 // Exact route for every digit string with a leading digit at 10^-324 or
 // above.  With check_limit, returns false (and nothing else) when x exceeds

@@ -1,5 +1,5 @@
-// The fast route of the decimal-to-binary conversion: up to 19 significant
-// digits times a 128-bit power of ten.  The product brackets the value
+// The fast route of the decimal-to-binary conversion: the first 36
+// significant digits times a 128-bit power of ten.  The product brackets the value
 // between two 127-bit numbers two units apart; when both ends round to the
 // same double-double with the same sign of the rest, so does the value.
 // A value known exactly (an exact power, or a significand divisible by the
@@ -42,7 +42,7 @@ struct rounding {
 constexpr int widest_shift = 120;
 
 // False when the rounding would drop more than widest_shift bits.
-bool round_nearest(u128 v, int e, rounding &r) {
+[[gnu::always_inline]] inline bool round_nearest(u128 v, int e, rounding &r) {
     const int t = e + bit_length(v) - 1;
     r.ulp = std::max(t - 52, -1074);
     const int k = r.ulp - e;
@@ -68,7 +68,10 @@ bool round_nearest(u128 v, int e, rounding &r) {
 }
 
 // The nearest pair of v * 2^e exactly; false on overflow or a shift too wide.
-bool evaluate(u128 v, int e, nearest_pair &out) {
+// lo_shift receives the number of bits of the rest below lo's last place
+// (0 when lo is the whole rest).
+[[gnu::always_inline]] inline bool evaluate(u128 v, int e, nearest_pair &out, int &lo_shift) {
+    lo_shift = 0;
     rounding hi;
     if (!round_nearest(v, e, hi)) return false;
     out.hi = pattern_of(hi.h, hi.ulp);
@@ -87,14 +90,36 @@ bool evaluate(u128 v, int e, nearest_pair &out) {
     out.lo = pattern_of(lo.h, lo.ulp) | (negative ? 0x8000000000000000u : 0);
     const int rest = lo.rest > 0 ? 1 : lo.rest < 0 ? -1 : 0;
     out.rest_sign = negative ? -rest : rest;
+    lo_shift = lo.ulp - e;
     return true;
 }
 
 } // namespace
 
-bool fast_nearest_pair(uint64_t significand, int exponent, nearest_pair &out) {
-    if (exponent < 0 && exponent >= -27 && significand % powers_of_five[-exponent] == 0)
-        return evaluate(significand / powers_of_five[-exponent], exponent, out);
+namespace {
+
+// The pair of a value in [m, m + width] units of 2^e, m being the pair
+// found so far in out.  Every point where hi, lo or the sign of the rest
+// changes is a multiple of 2^(lo_shift - 1) units (half a unit of lo, and
+// the midpoints and binade edges of hi above it); with none in the interval
+// the pair of m is the pair of the value.  Otherwise the pair of the far
+// end must agree.
+bool decided(u128 m, int e, u128 width, int lo_shift, nearest_pair &out) {
+    if (lo_shift >= 3) {
+        const u128 step = u128{1} << (lo_shift - 1);
+        const u128 offset = m & (step - 1);
+        if (offset != 0 && offset + width < step) return true;
+    }
+    nearest_pair upper;
+    if (!evaluate(m + width, e, upper, lo_shift)) return false;
+    return out.hi == upper.hi && out.lo == upper.lo && out.rest_sign == upper.rest_sign && out.rest_sign != 0;
+}
+
+bool fast_pair_64(uint64_t significand, int exponent, nearest_pair &out) {
+    int lo_shift;
+    if (exponent < 0 && exponent >= -27 && significand % 5 == 0 &&
+        significand % powers_of_five[-exponent] == 0)
+        return evaluate(significand / powers_of_five[-exponent], exponent, out, lo_shift);
     const pow10_128 &power = pow10_entry(exponent);
     const int shift = std::countl_zero(significand);
     const uint64_t w = significand << shift;
@@ -116,11 +141,47 @@ bool fast_nearest_pair(uint64_t significand, int exponent, nearest_pair &out) {
         dropped = l0;
         e += 64;
     }
-    if (power.exact && dropped == 0) return evaluate(m, e, out);
-    // The value lies in [m, m + 2) units of 2^e.
-    nearest_pair upper;
-    if (!evaluate(m, e, out) || !evaluate(m + 2, e, upper)) return false;
-    return out.hi == upper.hi && out.lo == upper.lo && out.rest_sign == upper.rest_sign && out.rest_sign != 0;
+    const bool exact = power.exact && dropped == 0;
+    if (!evaluate(m, e, out, lo_shift)) return false;
+    // The product lies within two units below the value.
+    return exact || decided(m, e, 2, lo_shift, out);
+}
+
+} // namespace
+
+bool fast_nearest_pair(unsigned __int128 significand, int exponent, bool truncated, nearest_pair &out) {
+    if (!truncated && (significand >> 64) == 0) return fast_pair_64(static_cast<uint64_t>(significand), exponent, out);
+    const pow10_128 &power = pow10_entry(exponent);
+    const int bits = bit_length(significand);
+    const int shift = 128 - bits;
+    const u128 w = significand << shift;
+    const uint64_t a1 = static_cast<uint64_t>(w >> 64), a0 = static_cast<uint64_t>(w);
+    const u128 p00 = static_cast<u128>(a0) * power.low, p01 = static_cast<u128>(a0) * power.high;
+    const u128 p10 = static_cast<u128>(a1) * power.low, p11 = static_cast<u128>(a1) * power.high;
+    const u128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+    const u128 mid2 = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<uint64_t>(p11);
+    const uint64_t p0 = static_cast<uint64_t>(p00), p1 = static_cast<uint64_t>(mid), p2 = static_cast<uint64_t>(mid2);
+    const uint64_t p3 = static_cast<uint64_t>((mid2 >> 64) + (p11 >> 64));
+    u128 m;
+    bool dropped;
+    int e = power.exponent - shift;
+    if (p3 >> 63) {
+        m = static_cast<u128>(p3) << 63 | p2 >> 1;
+        dropped = (p0 | p1 | (p2 & 1)) != 0;
+        e += 129;
+    } else {
+        m = static_cast<u128>(p3) << 64 | p2;
+        dropped = (p0 | p1) != 0;
+        e += 128;
+    }
+    int lo_shift;
+    if (!evaluate(m, e, out, lo_shift)) return false;
+    if (power.exact && !dropped && !truncated) return true;
+    // Within two units below the product of the significand, and for
+    // dropped digits below (significand + 1) * 10^exponent, which adds at
+    // most m / significand < 2^(128 - bits) units.
+    const u128 width = 2 + (truncated ? u128{1} << (128 - bits) : 0);
+    return decided(m, e, width, lo_shift, out);
 }
 
 } // namespace korvo::decimal

@@ -1,7 +1,7 @@
-// Powers of ten 10^q, q = -342..308, as 128-bit significands truncated
+// Powers of ten 10^q, q = -360..308, as 128-bit significands truncated
 // toward zero: 10^q = (high * 2^64 + low + f) * 2^exponent with 0 <= f < 1
 // and bit 63 of high set.  `exact` marks the entries with f = 0.  The table
-// is computed at compile time: 5^q exactly for q >= 0, and floor(2^960 / 5^m)
+// is computed at compile time: 5^q exactly for q >= 0, and floor(2^1024 / 5^m)
 // by repeated exact division by 5 for q = -m.
 #ifndef KORVO_DECIMAL_ATODD_POW10_H
 #define KORVO_DECIMAL_ATODD_POW10_H
@@ -18,12 +18,12 @@ struct pow10_128 {
     bool exact;
 };
 
-constexpr int pow10_min = -342;
+constexpr int pow10_min = -360;
 constexpr int pow10_max = 308;
 
 namespace pow10_detail {
 
-constexpr int limbs = 15; // 960 bits: 2^960 / 5^342 still has over 160 bits
+constexpr int limbs = 16; // 1024 bits: 2^1024 / 5^360 still has over 180 bits
 
 struct wide {
     std::array<uint64_t, limbs> w{}; // little-endian limbs
@@ -73,8 +73,8 @@ constexpr std::array<pow10_128, pow10_max - pow10_min + 1> make_table() {
             carry = t >> 64;
         }
     }
-    wide inverse{}; // floor(2^960 / 5^m)
-    for (auto &limb : inverse.w) limb = ~uint64_t{0}; // 2^960 - 1: same floor for m >= 1
+    wide inverse{}; // floor(2^1024 / 5^m)
+    for (auto &limb : inverse.w) limb = ~uint64_t{0}; // 2^1024 - 1: same floor for m >= 1
     for (int m = 1; m <= -pow10_min; ++m) {
         unsigned __int128 rest = 0;
         for (int i = limbs - 1; i >= 0; --i) {
@@ -82,7 +82,7 @@ constexpr std::array<pow10_128, pow10_max - pow10_min + 1> make_table() {
             inverse.w[i] = static_cast<uint64_t>(t / 5);
             rest = t % 5;
         }
-        pow10_128 entry = top_bits(inverse, -960 - m);
+        pow10_128 entry = top_bits(inverse, -1024 - m);
         entry.exact = false; // 5^-m is never a finite binary fraction
         table[-m - pow10_min] = entry;
     }
