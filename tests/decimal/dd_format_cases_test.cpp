@@ -364,3 +364,17 @@ TEST(SignificantDigitRemovedDeathTest, ANegativePositionAborts) {
     freal x = integer_freal(0, 5);
     EXPECT_DEATH(__TAVf2003_significant_digit_removed(&x, -1), "");
 }
+
+TEST(DdFormatE, AWideFieldThroughASinkKeepsAllItsCharacters) {
+    const spec s{100, 90, 3, 1, UP};
+    const std::string field = sink_E(s, 'E', 1.0 / 3);
+    ASSERT_EQ(field.size(), 100u);
+    EXPECT_EQ(field, buffer_E(s, 'E', 100, 1.0 / 3));
+    EXPECT_EQ(
+        field,
+        "   "
+        "3.333333333333333148296162562473909929394721984863281250000000000000000000000000000000000000E-001");
+    EXPECT_EQ(sink_E({120, 100, -1, 0, NEAREST}, 'N', -999.9999999),
+              std::string(11, ' ') + "-999.9999999000000343585270456969738006591796875" +
+                  std::string(53, '0') + "E+00");
+}
