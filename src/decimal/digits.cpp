@@ -73,8 +73,7 @@ inline double_bits split(double x) {
     return {f | (uint64_t{1} << 52), e + 13};
 }
 
-}  // namespace
-
+// Writes the 19 decimal digits of v < 10^19, leading zeros included.
 void put_chunk_digits(uint64_t v, char *out) {
     // 19 digits: one single digit, then nine pairs from the right.
     for (int i = 17; i >= 1; i -= 2) {
@@ -85,6 +84,8 @@ void put_chunk_digits(uint64_t v, char *out) {
     }
     out[0] = static_cast<char>('0' + v);
 }
+
+}  // namespace
 
 void digit_stream::add_bits(uint64_t m, int32_t position) {
     int32_t i = position >> 6;

@@ -58,9 +58,6 @@ class digit_stream {
     int32_t exponent_ = 0;
 };
 
-// Writes the 19 decimal digits of v < 10^19, leading zeros included.
-void put_chunk_digits(uint64_t v, char *out);
-
 }  // namespace korvo::decimal
 
 #endif  // KORVO_DECIMAL_DIGITS_H
