@@ -8,14 +8,6 @@
 namespace korvo::decimal {
 namespace {
 
-inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t *rem) {
-    uint64_t q;
-    uint64_t r;
-    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-    *rem = r;
-    return q;
-}
-
 // Numerator positions: the dividend's words moved by up to 17 places.
 constexpr int32_t kNumeratorWords = 2 * kWords;
 
@@ -50,15 +42,9 @@ int32_t divide(freal *q, const freal *a, word_span b, int32_t bsign) {
         if (k + s >= 0) u[k + s] = a->word[k];
     uint64_t qw[kWords] = {};
     if (n == 1) {
-        const uint64_t v = b.w[0];
-        uint64_t rem = 0;
-        for (int32_t k = utop; k >= 0; --k) {
-            if (k < kWords) {
-                qw[k] = divide_wide(rem, u[k], v, &rem);
-            } else {
-                divide_wide(rem, u[k], v, &rem);  // a zero quotient word (top fits, checked above)
-            }
-        }
+        // Quotient words above 33 are zero (the top fits, checked above).
+        divide_words(u, 0, utop, u, make_reciprocal(b.w[0]));
+        std::memcpy(qw, u, sizeof qw);
     } else {
         // Normalize so that the divisor's top bit is set.
         const int shift = __builtin_clzll(b.w[n - 1]);

@@ -7,15 +7,6 @@
 namespace korvo::decimal {
 namespace {
 
-// 128-by-64-bit division (hi < d): the quotient, *rem the remainder.
-inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t *rem) {
-    uint64_t q;
-    uint64_t r;
-    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d) : "cc");
-    *rem = r;
-    return q;
-}
-
 // x := the product a * b of two spans, with every word of x outside
 // [x.lowest, x.highest] zero on entry.  Product words below index 0 are
 // dropped (the exact product truncated at 2^-1088); sign +1.
@@ -157,8 +148,8 @@ uint64_t multiply_fraction_by_word(freal *x, uint64_t m) {
 uint64_t divide_integer_by_word(freal *x, uint64_t d) {
     if (d == 0) fr_fail();
     if (fr_is_zero(x) || x->highest < kUnitsWord) return 0;
-    uint64_t rem = 0;
-    for (int32_t k = x->highest; k >= kUnitsWord; --k) x->word[k] = divide_wide(rem, x->word[k], d, &rem);
+    const word_reciprocal r = d == kTen19Reciprocal.d >> kTen19Reciprocal.shift ? kTen19Reciprocal : make_reciprocal(d);
+    const uint64_t rem = divide_words(x->word, kUnitsWord, x->highest, x->word, r);
     fr_settle(x, x->lowest < kUnitsWord ? x->lowest : kUnitsWord, x->highest);
     return rem;
 }
