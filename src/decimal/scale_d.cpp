@@ -1,6 +1,7 @@
 // x * 2^n with a single rounding, on the bit pattern; the exponent sum is
 // formed in 64 bits so that no n can wrap it.
 #include <bit>
+#include <cfloat>
 #include <cmath>
 
 #include "decimal/nearest_bits.h"
@@ -23,8 +24,10 @@ extern "C" double __TAVf2003_scale_d(int32_t n, double x) {
         fraction &= double_fraction_mask;
     }
     const int64_t scaled = e + n;
-    if (scaled >= 2047) return x * 1e308 * 1e308;
-    if (scaled < -53) return x * 1e-308 * 1e-308;
+    // Out of range whatever the size of x: the infinity or the zero of its
+    // sign, through an operation that raises overflow or underflow.
+    if (scaled >= 2047) return std::copysign(DBL_MAX, x) * 2.0;
+    if (scaled < -53) return std::copysign(DBL_MIN, x) * DBL_MIN;
     if (scaled >= 1) return double_of(sign | static_cast<uint64_t>(scaled) << 52 | fraction);
     // The single hardware rounding of the product lands on the subnormal grid.
     const double raised = double_of(sign | static_cast<uint64_t>(scaled + 64) << 52 | fraction);
