@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "decimal/dd_format_field.h"
 #include "decimal/digits.h"
@@ -104,10 +103,9 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
     if (pad < 0) return stars();
 
     char *out = buffer;
-    std::optional<work_area> area;
+    work_area area;
     if (buffer == nullptr) {
-        area.emplace(std::max(w, width) + 1);
-        out = area->data();
+        out = area.reserve(std::max(w, width) + 1);
     }
     int64_t i = pad;
     std::memset(out, ' ', pad);

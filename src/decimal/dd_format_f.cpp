@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "decimal/dd_format_field.h"
 #include "decimal/digits.h"
@@ -37,7 +36,7 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
 
     int64_t pad = 0, capacity;
     char *out;
-    std::optional<work_area> area;
+    work_area area;
     if (buffer != nullptr) {
         if (w > 0) {
             if (size < w) return 100;
@@ -65,8 +64,7 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
         }
         // Room for the whole field and for the digit a carry may add.
         capacity = std::max(w, width) + 1;
-        area.emplace(capacity);
-        out = area->data();
+        out = area.reserve(capacity);
     }
 
     int64_t i = pad;

@@ -34,11 +34,13 @@ bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t
     return (field[last] - '0') % 2 == 1;
 }
 
-work_area::work_area(int64_t size) : data_(local_), size_(size) {
-    if (size <= static_cast<int64_t>(sizeof local_)) return;
+char *work_area::reserve(int64_t size) {
+    if (size <= static_cast<int64_t>(sizeof local_)) return local_;
     data_ = static_cast<char *>(__TAVf2003_oAlloc(size));
     if (data_ == nullptr)
         __TAVf2003_crash("No memory for a real output field of %lld characters", (long long)size);
+    size_ = size;
+    return data_;
 }
 
 work_area::~work_area() {

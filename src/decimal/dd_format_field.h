@@ -27,16 +27,17 @@ bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t
 // short fields, otherwise memory of the ordinary category.
 class work_area {
   public:
-    explicit work_area(int64_t size);
+    work_area() = default;
     ~work_area();
     work_area(const work_area &) = delete;
     work_area &operator=(const work_area &) = delete;
-    char *data() { return data_; }
+    // Room for size characters, valid until the area goes.
+    char *reserve(int64_t size);
 
   private:
     char local_[64];
-    char *data_;
-    int64_t size_;
+    char *data_ = local_;
+    int64_t size_ = 0;
 };
 
 // Clears the sink's status and delivers text[0, n) or n copies of c; a failing

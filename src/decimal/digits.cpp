@@ -113,12 +113,18 @@ void digit_stream::sub_bits(uint64_t m, int32_t position) {
 bool digit_stream::start(double hi, double lo) {
     const double_bits h = split(hi), l = split(lo);
     const bool has_lo = (std::bit_cast<uint64_t>(lo) << 1) != 0;
-    // Clear only the words the two parts reach, and the integer words below.
-    int32_t first = h.position >> 6, last = (h.position >> 6) + 2;
-    if (has_lo) first = std::min(first, l.position >> 6), last = std::max(last, (l.position >> 6) + 2);
-    first = std::min(first, kUnits);
-    last = std::min(std::max(last, kUnits), kWords - 1);
-    for (int32_t i = first; i <= last; ++i) word_[i] = 0;  // a few words: cheaper than a block fill
+    // Clear only the words the two parts reach (a carry goes at most two
+    // words above a part), and the integer words below them.
+    const int32_t hw = h.position >> 6;
+    int32_t first = hw, last = hw + 2;
+    if (has_lo) {
+        first = std::min(first, l.position >> 6);
+        last = std::max(last, (l.position >> 6) + 2);
+        for (int32_t i = first; i <= last; ++i) word_[i] = 0;
+    } else {
+        word_[hw] = word_[hw + 1] = word_[hw + 2] = 0;
+    }
+    for (int32_t i = kUnits; i < first; ++i) word_[i] = 0;
 
     if (!has_lo || std::signbit(hi) == std::signbit(lo)) {
         add_bits(h.significand, h.position);
@@ -134,7 +140,7 @@ bool digit_stream::start(double hi, double lo) {
     top_ = last;
     while (top_ >= kUnits && word_[top_] == 0) --top_;
     flo_ = first;
-    fhi_ = kUnits - 1;
+    fhi_ = std::min(last, kUnits - 1);
     while (fhi_ >= flo_ && word_[fhi_] == 0) --fhi_;
     while (flo_ <= fhi_ && word_[flo_] == 0) ++flo_;
     if (fhi_ < flo_) flo_ = 0, fhi_ = -1;
@@ -256,6 +262,11 @@ uint64_t digit_stream::fraction_times(uint64_t m) {
 
 // value := value * 10^k for a value below 1 whose product stays below 10.
 void digit_stream::scale_fraction_up(int32_t k) {
+    if (k > 0 && k < 20) {  // one word: a single pass
+        word_[kUnits] = fraction_times(kPowers.p[k]);
+        top_ = word_[kUnits] != 0 ? kUnits : kUnits - 1;
+        return;
+    }
     while (k > 0) {
         const int32_t step = std::min(k, kLargestScale);
         k -= step;
