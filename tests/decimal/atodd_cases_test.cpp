@@ -9,7 +9,7 @@
 #include "atodd_support.h"
 
 #ifdef KORVO_SANITIZE
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
