@@ -59,14 +59,23 @@ int32_t divide(freal *q, const freal *a, word_span b, int32_t bsign) {
         }
         const uint64_t vtop = v[n - 1];
         const uint64_t vnext = v[n - 2];
+        const word_reciprocal top_reciprocal = make_reciprocal(vtop);  // vtop is normalized
         for (int32_t j = utop + 1 - n; j >= 0; --j) {
-            const u128 num = (u128{u[j + n]} << 64) | u[j + n - 1];
-            u128 qhat = num / vtop;
-            u128 rhat = num % vtop;
-            while ((qhat >> 64) != 0 || qhat * vnext > ((rhat << 64) | u[j + n - 2])) {
+            // Estimate the quotient word from the top two words; the
+            // remainder's top word never exceeds vtop.
+            u128 qhat;
+            u128 rhat;
+            if (u[j + n] >= vtop) {
+                qhat = ~uint64_t{0};
+                rhat = u128{u[j + n - 1]} + vtop;
+            } else {
+                uint64_t r;
+                qhat = divide_step(top_reciprocal, u[j + n], u[j + n - 1], &r);
+                rhat = r;
+            }
+            while ((rhat >> 64) == 0 && qhat * vnext > ((rhat << 64) | u[j + n - 2])) {
                 --qhat;
                 rhat += vtop;
-                if ((rhat >> 64) != 0) break;
             }
             uint64_t carry = 0;
             uint64_t borrow = 0;

@@ -111,6 +111,21 @@ TEST(FrealLoad, ZerosOfEveryKind) {
     EXPECT_EQ(w.word[17], 0xFEDCBA9876543210u);
 }
 
+TEST(FrealLoad, InfinitiesAndNaNsLoadTheirBitPatterns) {
+    // The exponent field 2047 loads like any other: 2^1024 * 1.f.
+    const freal inf = load(-INFINITY);
+    EXPECT_TRUE(well_formed(inf));
+    EXPECT_EQ(inf.sign, -1);
+    EXPECT_EQ(compare(from_freal(inf), neg(two_to(1024))), 0);
+    const freal nan = load(std::bit_cast<double>(uint64_t{0x7FF8000000000000}));
+    EXPECT_EQ(compare(from_freal(nan), add(two_to(1024), two_to(1023))), 0);
+    freal x;
+    __TAVf2003_dd_to_freal(&x, 1.0, std::bit_cast<double>(uint64_t{0xFFF8000000000000}));  // a NaN lo loads too
+    EXPECT_TRUE(well_formed(x));
+    __TAVf2003_dd_to_freal(&x, 1.0, std::bit_cast<double>(uint64_t{0x7FF8000000000000}));
+    EXPECT_TRUE(well_formed(x));
+}
+
 TEST(FrealLoad, EqZeroReadsTheIndices) {
     freal x = load(3.0);
     EXPECT_FALSE(__TAVf2003_fr_eq_zero(&x));

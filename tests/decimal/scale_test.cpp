@@ -167,7 +167,7 @@ TEST(DecimalExponent, EdgeCasesForEveryEstimate) {
         __TAVf2003_sub_fr_from_fr(&x, &tiny);
         return x;
     }();
-    for (int e = -1; e <= 308; ++e) {
+    for (int e = -1; e <= 320; ++e) {  // an estimate above 308 starts the search from 308
         ASSERT_EQ(__TAVf2003_freal_exponent10(&one, e), 0) << e;
         ASSERT_EQ(__TAVf2003_freal_exponent10(&below_ten, e), 0) << e;
         ASSERT_EQ(__TAVf2003_freal_exponent10(&just_below_ten, e), 0) << e;
