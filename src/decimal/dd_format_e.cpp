@@ -104,9 +104,7 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
 
     char *out = buffer;
     work_area area;
-    if (buffer == nullptr) {
-        out = area.reserve(std::max(w, width) + 1);
-    }
+    if (buffer == nullptr) out = area.reserve(std::max(w, width) + 1);
     int64_t i = pad;
     std::memset(out, ' ', pad);
     int64_t sign_at = -1;
@@ -163,8 +161,12 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
             // One more integer digit, in the blank before the number.
             const int64_t start = sign ? sign_at : int_at;
             if (start == 0) return stars();
-            if (sign) out[sign_at - 1] = sign;
-            out[start - 1 + (sign ? 1 : 0)] = '1';
+            if (sign) {
+                out[sign_at - 1] = sign;
+                out[sign_at] = '1';
+            } else {
+                out[int_at - 1] = '1';
+            }
         }
     }
 
