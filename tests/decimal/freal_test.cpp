@@ -626,6 +626,35 @@ TEST(FrealDivide, QuotientBelowTheLastBitIsCanonicalZero) {
     }
 }
 
+TEST(FrealDivide, QuotientWordEstimatesThatNeedCorrection) {
+    // Word patterns whose first quotient-word estimate is two too large
+    // (one correction by the second word, one by adding the divisor back).
+    struct Case {
+        uint64_t a[4];
+        uint64_t b[3];
+    };
+    const uint64_t h = uint64_t{1} << 63;
+    const Case cases[] = {
+        {{0, 0, h, h - 1}, {1, 0, h}},
+        {{0, 0, h, h}, {~uint64_t{0}, ~uint64_t{0}, h}},
+        {{3, 0, h, h - 1}, {0, h, h}},
+        {{0, ~uint64_t{0}, ~uint64_t{0}, 1}, {~uint64_t{0}, 0, 2}},
+    };
+    for (const Case &c : cases) {
+        freal a{}, b{};
+        for (int k = 0; k < 4; ++k) a.word[20 + k] = c.a[k];
+        for (int k = 0; k < 3; ++k) b.word[17 + k] = c.b[k];
+        a = to_freal(from_freal([&] { a.sign = 1; return a; }()));
+        b = to_freal(from_freal([&] { b.sign = 1; return b; }()));
+        freal q;
+        ASSERT_EQ(__TAVf2003_fr_div_fr(&q, &a, &b), 1);
+        EXPECT_TRUE(well_formed(q));
+        const Big n = shl(from_freal(a), 1088), vb = from_freal(b), vq = from_freal(q);
+        EXPECT_LE(compare(mul(vq, vb), n), 0);
+        EXPECT_GT(compare(mul(add(vq, from_u64(1)), vb), n), 0);
+    }
+}
+
 TEST(FrealDivide, RandomQuotientsAreTruncatedExactly) {
     RandomFreal r;
     for (int i = 0; i < 1500; ++i) {
