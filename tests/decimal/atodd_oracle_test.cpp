@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atodd_support.h"
+#include "decimal/atodd_digits.h"
 
 namespace {
 
@@ -160,6 +161,50 @@ TEST(AtoddOracle, EachRoundModeThroughAReaderEqualsStrtodInThatMode) {
                 ASSERT_EQ(bits(out[0]), bits(want));
             }
         }
+    }
+}
+
+// The digits of a decimal as the conversion's block chain.
+struct blocks {
+    std::vector<korvo::decimal::digit_block> chain;
+    korvo::decimal::digit_string digits{};
+};
+
+blocks chain_of(const decimal &d) {
+    blocks b;
+    const size_t n = d.digits.size();
+    for (size_t i = 0; i < n; i += 18) {
+        uint64_t v = 0;
+        for (size_t j = i; j < std::min(n, i + 18); ++j) v = v * 10 + static_cast<uint64_t>(d.digits[j] - '0');
+        b.chain.push_back({v, nullptr});
+    }
+    for (size_t i = 0; i + 1 < b.chain.size(); ++i) b.chain[i].next = &b.chain[i + 1];
+    const int last = static_cast<int>(n - 18 * (b.chain.size() - 1));
+    b.digits = {b.chain.data(), static_cast<int64_t>(b.chain.size()), last, static_cast<int64_t>(n), d.exponent};
+    return b;
+}
+
+TEST(AtoddOracle, ExactRouteAloneGivesTheNearestPairAndTheSignOfTheRest) {
+    for (const sample &s : samples()) {
+        const decimal magnitude = normalised(decimal{false, s.value.digits, s.value.exponent});
+        if (magnitude.digits.empty()) continue;
+        const int64_t lead = magnitude.exponent + static_cast<int64_t>(magnitude.digits.size()) - 1;
+        if (lead < -324 || lead > 308) continue;
+        SCOPED_TRACE(s.text);
+        const blocks b = chain_of(magnitude);
+        korvo::decimal::nearest_pair pair{};
+        ASSERT_TRUE(korvo::decimal::exact_nearest_pair(b.digits, false, pair));
+        const double hi = strtod_in(text(magnitude), FE_TONEAREST);
+        if (std::isinf(hi)) {
+            EXPECT_TRUE(pair.overflow);
+            continue;
+        }
+        ASSERT_FALSE(pair.overflow);
+        ASSERT_EQ(pair.hi, bits(hi));
+        const decimal rest = add(magnitude, negated(exact(hi)));
+        const double lo = strtod_in(text(rest), FE_TONEAREST);
+        ASSERT_TRUE(same(std::bit_cast<double>(pair.lo), lo));
+        EXPECT_EQ(pair.rest_sign, sign(add(rest, negated(exact(lo)))));
     }
 }
 
