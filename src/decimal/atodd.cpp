@@ -32,18 +32,28 @@ constexpr uint64_t small_powers_of_ten[19] = {1, 10, 100, 1000, 10000, 100000, 1
 constexpr uint64_t quiet_nan = 0x7FF8000000000000u;
 constexpr uint64_t sign_bit = 0x8000000000000000u;
 
-// Characters from the text or through the reader; 0 ends the number.
-class source {
+// Characters from a string, or through the reader; 0 ends the number.
+class text_source {
 public:
-    source(const char *text, dd_reader *reader) : text_(text), reader_(reader) {}
-
-    // 0, or the failure of the reader's next-character function.
+    explicit text_source(const char *text) : text_(text) {}
     int32_t next() {
-        if (text_ != nullptr) {
-            ch_ = static_cast<unsigned char>(*text_);
-            if (ch_ != 0) ++text_;
-            return 0;
-        }
+        ch_ = static_cast<unsigned char>(*text_);
+        if (ch_ != 0) ++text_;
+        return 0;
+    }
+    int ch() const { return ch_; }
+
+private:
+    const char *text_;
+    int ch_ = 0;
+};
+
+class reader_source {
+public:
+    explicit reader_source(dd_reader *reader) : reader_(reader) {}
+    // 0, or the failure of the next-character function: the code it left in
+    // the reader's result field, else its own status.
+    int32_t next() {
         if (int32_t status = reader_->next(reader_)) return reader_->result != 0 ? reader_->result : status;
         ch_ = reader_->character & 0xFF;
         return 0;
@@ -51,7 +61,6 @@ public:
     int ch() const { return ch_; }
 
 private:
-    const char *text_;
     dd_reader *reader_;
     int ch_ = 0;
 };
@@ -149,7 +158,7 @@ int32_t with_reader_result(const dd_reader *reader, int32_t code) {
 
 // Steps after the special word: blanks, for NaN an optional parenthesised
 // run of letters and digits, blanks, the end.
-int32_t finish_special(source &in, bool nan) {
+template <class source> int32_t finish_special(source &in, bool nan) {
     while (is_blank(in.ch()))
         if (int32_t rc = in.next()) return rc;
     if (nan && in.ch() == '(') {
@@ -164,7 +173,7 @@ int32_t finish_special(source &in, bool nan) {
     return in.ch() == 0 ? converted : invalid;
 }
 
-int32_t match_word(source &in, const char *rest) {
+template <class source> int32_t match_word(source &in, const char *rest) {
     for (; *rest != 0; ++rest) {
         if (int32_t rc = in.next()) return rc;
         if (upper(in.ch()) != *rest) return invalid;
@@ -172,6 +181,7 @@ int32_t match_word(source &in, const char *rest) {
     return in.next();
 }
 
+template <class source>
 int32_t special_value(source &in, const dd_reader *reader, bool negative, double out[2]) {
     if (upper(in.ch()) == 'N') {
         if (int32_t rc = match_word(in, "AN")) return rc;
@@ -245,7 +255,7 @@ void direct(const nearest_pair &p, direction dir, uint64_t &hi, uint64_t &lo) {
     }
 }
 
-int32_t convert(source &in, dd_reader *reader, double out[2]) {
+template <class source> int32_t convert(source &in, dd_reader *reader, double out[2]) {
     if (int32_t rc = in.next()) return rc;
     while (is_blank(in.ch()))
         if (int32_t rc = in.next()) return rc;
@@ -400,6 +410,10 @@ int32_t convert(source &in, dd_reader *reader, double out[2]) {
 } // namespace korvo::decimal
 
 extern "C" int32_t __TAVf2003_atodd(const char *text, dd_reader *reader, double out[2]) {
-    korvo::decimal::source in(text, reader);
+    if (text != nullptr) {
+        korvo::decimal::text_source in(text);
+        return korvo::decimal::convert(in, reader, out);
+    }
+    korvo::decimal::reader_source in(reader);
     return korvo::decimal::convert(in, reader, out);
 }
