@@ -24,11 +24,16 @@ enum : int32_t {
     reader_result = 9,
 };
 
-enum round_code : int32_t { round_up = 1, round_down = 2, round_zero = 3, round_compatible = 5 };
+// The reader's ROUND codes that direct the rounding.
+enum round_code : int32_t { mode_up = 1, mode_down = 2, mode_zero = 3, mode_compatible = 5 };
 
 constexpr uint64_t small_powers_of_ten[19] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
     1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
     10000000000000000, 100000000000000000, 1000000000000000000};
+// Directions of a rounding step of a pair.
+constexpr dd round_up = {1.0, 0.0};
+constexpr dd round_down = {-1.0, 0.0};
+
 constexpr uint64_t quiet_nan = 0x7FF8000000000000u;
 constexpr uint64_t sign_bit = 0x8000000000000000u;
 
@@ -199,7 +204,8 @@ int32_t special_value(source &in, const dd_reader *reader, bool negative, double
 
 // Steps the pair of a magnitude toward +infinity (up) or toward zero.
 void step_pair(uint64_t &hi, uint64_t &lo, bool up) {
-    const dd r = __TAVf2003_nearest_dd(std::bit_cast<double>(hi), std::bit_cast<double>(lo), up ? 1.0 : -1.0);
+    const dd r = __TAVf2003_nearest_dd(std::bit_cast<double>(hi), std::bit_cast<double>(lo),
+                                       up ? round_up.hi : round_down.hi);
     hi = std::bit_cast<uint64_t>(r.hi);
     lo = std::bit_cast<uint64_t>(r.lo);
 }
@@ -210,10 +216,10 @@ enum class direction { nearest, up, down, away };
 direction magnitude_direction(const dd_reader *reader, bool negative) {
     if (reader == nullptr) return direction::nearest;
     switch (reader->round) {
-    case round_up: return negative ? direction::down : direction::up;
-    case round_down: return negative ? direction::up : direction::down;
-    case round_zero: return direction::down;
-    case round_compatible: return direction::away;
+    case mode_up: return negative ? direction::down : direction::up;
+    case mode_down: return negative ? direction::up : direction::down;
+    case mode_zero: return direction::down;
+    case mode_compatible: return direction::away;
     default: return direction::nearest;
     }
 }
@@ -368,7 +374,8 @@ template <class source> int32_t convert(source &in, dd_reader *reader, double ou
         // Far below the smallest subnormal.
         store(out, sign, sign);
         if (dir == direction::up) {
-            const dd r = __TAVf2003_nearest_dd(out[0], out[1], p.negative ? -1.0 : 1.0);
+            const dd r = __TAVf2003_nearest_dd(out[0], out[1],
+                                               p.negative ? round_down.hi : round_up.hi);
             out[0] = r.hi;
             out[1] = r.lo;
             return converted;
