@@ -208,4 +208,31 @@ TEST(AtoddOracle, ExactRouteAloneGivesTheNearestPairAndTheSignOfTheRest) {
     }
 }
 
+TEST(AtoddOracle, FastRouteAgreesWithTheExactRouteWheneverItDecides) {
+    std::mt19937_64 rng(4711);
+    for (int i = 0; i < 100000; ++i) {
+        const size_t n = 1 + rng() % 60;
+        std::string d = random_digits(rng, n);
+        if (i % 3 == 0) // runs of zeros and nines make values close to short ones
+            for (size_t j = 1 + rng() % n; j < n; ++j) d[j] = i % 2 ? '0' : '9';
+        const decimal value = normalised(decimal{false, d, 0});
+        const int64_t lead = static_cast<int64_t>(rng() % 633) - 324;
+        const decimal scaled{false, value.digits, lead - static_cast<int64_t>(value.digits.size()) + 1};
+        const size_t taken = std::min<size_t>(scaled.digits.size(), 36);
+        unsigned __int128 w = 0;
+        for (size_t j = 0; j < taken; ++j) w = w * 10 + static_cast<unsigned>(scaled.digits[j] - '0');
+        korvo::decimal::nearest_pair fast{}, exact{};
+        const bool decided = korvo::decimal::fast_nearest_pair(w, static_cast<int>(lead - static_cast<int64_t>(taken) + 1),
+                                                               scaled.digits.size() > taken, fast);
+        const blocks b = chain_of(scaled);
+        ASSERT_TRUE(korvo::decimal::exact_nearest_pair(b.digits, false, exact));
+        if (!decided) continue;
+        SCOPED_TRACE(text(scaled));
+        ASSERT_EQ(fast.hi, exact.hi);
+        ASSERT_EQ(fast.lo, exact.lo);
+        ASSERT_EQ(fast.rest_sign, exact.rest_sign);
+        ASSERT_EQ(fast.tie_below, exact.tie_below);
+    }
+}
+
 } // namespace
