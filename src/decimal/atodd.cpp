@@ -1,7 +1,8 @@
 // Decimal text to a correctly rounded double-double.  The text is scanned
 // into a chain of 18-digit blocks and a decimal exponent; the pair is then
-// decided exactly (the fast route for up to 19 digits, the exact route
-// otherwise) and stepped in the direction of the reader's ROUND mode.
+// decided exactly (the fast route from the first 36 digits, the exact route
+// where that cannot decide it) and stepped in the direction of the reader's
+// ROUND mode.
 #include <bit>
 #include <cstdint>
 
