@@ -24,7 +24,7 @@ int32_t position_file_from(io_context *ctx, int64_t from, int32_t mode) {
     int64_t n = ctx->pos - from;
     ctx->pos = from;
     if (n <= 0) return 0;
-    if (mode == MODE_OUTPUT) return ioctx_put_repeated(ctx, ' ', n);
+    if (mode != MODE_INPUT) return ioctx_put_repeated(ctx, ' ', n);
     while (n > 0) {
         int64_t end = ctx->record_end;
         if (ctx->pad != 0 || end < ctx->pos || end >= ctx->pos + n) {
@@ -57,7 +57,7 @@ void stop_at_data_edit(io_context *ctx, int64_t high) {
 
 int32_t stop_without_data_edit(io_context *ctx, int64_t high, int32_t mode) {
     raise_tidemark(ctx, high);
-    if (mode == MODE_OUTPUT && ctx->pos > high) return position_file_from(ctx, high, mode);
+    if (mode != MODE_INPUT && ctx->pos > high) return position_file_from(ctx, high, mode);
     return 0;
 }
 
