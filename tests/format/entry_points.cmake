@@ -1,0 +1,1 @@
+korvo_test(entry_points_test ${CMAKE_CURRENT_LIST_DIR}/entry_points_test.cpp)
