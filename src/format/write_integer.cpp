@@ -66,13 +66,22 @@ int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
     const int64_t n = conv.ptr - digits;
     const int64_t s = (negative || ctx->sign == kSignPlus) ? 1 : 0;
     const int64_t z = std::max<int64_t>(m - n, 0);
-    if (w > 0) {
-        const int64_t b = w - (s + z + n);
-        if (b < 0) return __TAVf2003_stars(ctx, w);
-        if (int32_t rc = ioctx_put_repeated(ctx, ' ', b)) return rc;
+    const int64_t b = w > 0 ? w - (s + z + n) : 0;
+    if (b < 0) return __TAVf2003_stars(ctx, w);
+    const char sign = negative ? '-' : '+';
+
+    // An ordinary field is assembled here and stored in one run.
+    char field[64];
+    if (b + s + z + n <= static_cast<int64_t>(sizeof field)) {
+        char *p = std::fill_n(field, b, ' ');
+        if (s != 0) *p++ = sign;
+        p = std::fill_n(p, z, '0');
+        p = std::copy_n(digits, n, p);
+        return ioctx_put_chars(ctx, field, p - field);
     }
+    if (int32_t rc = ioctx_put_repeated(ctx, ' ', b)) return rc;
     if (s != 0)
-        if (int32_t rc = ioctx_putc(ctx, negative ? '-' : '+')) return rc;
+        if (int32_t rc = ioctx_putc(ctx, sign)) return rc;
     if (int32_t rc = ioctx_put_repeated(ctx, '0', z)) return rc;
     return ioctx_put_chars(ctx, digits, n);
 }
