@@ -81,6 +81,8 @@ bool within(uintptr_t p, uintptr_t first, uintptr_t last) { return p >= first &&
 // the number of format bytes in the block.
 int32_t check_block(const io_context &ctx, int64_t &format_len) {
     if (ctx.depth < 0 || ctx.depth > KORVO_MAX_GROUP_DEPTH) return kNestedTooDeeply;
+    // Reversion re-enters at most the one top-level group.
+    if (ctx.revert_depth < 0 || ctx.revert_depth > 1) return kNestedTooDeeply;
     const uintptr_t base = format_base(ctx);
     const uintptr_t end = address(ctx.format_end);
     if (end < base || end - base >= static_cast<uintptr_t>(std::numeric_limits<int64_t>::max())) return kFormatEnd;

@@ -334,6 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         malformed_case{"depth 40", [](io_context &c) { c.depth = 40; }, 118},
         malformed_case{"negative depth", [](io_context &c) { c.depth = -1; }, 118},
+        malformed_case{"reversion depth 2", [](io_context &c) { c.revert_depth = 2; }, 118},
+        malformed_case{"negative reversion depth", [](io_context &c) { c.revert_depth = -1; }, 118},
         malformed_case{"format end before its base", [](io_context &c) { c.format_end = c.revert_pos - 1; }, 116},
         malformed_case{"format position past the end", [](io_context &c) { c.format_pos = c.format_end + 1; }, 116},
         malformed_case{"format position before the base", [](io_context &c) { c.format_pos = c.revert_pos - 1; }, 116},
