@@ -47,7 +47,8 @@ struct sender_fields {
 };
 
 sender_fields detach_sender(io_context &ctx) {
-    const sender_fields saved{ctx.unit, ctx.ifile, ctx.iomsg, ctx.iomsg_len, ctx.size_var, ctx.source_file, ctx.encoding};
+    const sender_fields saved{ctx.unit,     ctx.ifile,       ctx.iomsg,   ctx.iomsg_len,
+                              ctx.size_var, ctx.source_file, ctx.encoding};
     ctx.unit = nullptr;
     ctx.ifile = nullptr;
     ctx.iomsg = nullptr;
@@ -85,13 +86,15 @@ int32_t check_block(const io_context &ctx, int64_t &format_len) {
     if (ctx.revert_depth < 0 || ctx.revert_depth > 1) return kNestedTooDeeply;
     const uintptr_t base = format_base(ctx);
     const uintptr_t end = address(ctx.format_end);
-    if (end < base || end - base >= static_cast<uintptr_t>(std::numeric_limits<int64_t>::max())) return kFormatEnd;
+    if (end < base || end - base >= static_cast<uintptr_t>(std::numeric_limits<int64_t>::max()))
+        return kFormatEnd;
     if (!within(address(ctx.format_pos), base, end)) return kFormatEnd;
     for (int32_t depth = 2; depth <= ctx.depth; ++depth)
         if (!within(address(ctx.group_start[depth - 1]), base, end)) return kFormatEnd;
     if (ctx.capacity < 0 || ctx.capacity > kMaxCapacity) return kBufferOverflow;
     if (ctx.pos < 0 || ctx.pos > ctx.capacity) return kBufferOverflow;
-    if (ctx.left_limit < 0 || ctx.left_limit > ctx.capacity || ctx.tidemark > ctx.capacity) return kBufferOverflow;
+    if (ctx.left_limit < 0 || ctx.left_limit > ctx.capacity || ctx.tidemark > ctx.capacity)
+        return kBufferOverflow;
     format_len = static_cast<int64_t>(end - base) + 1;
     return 0;
 }
@@ -102,7 +105,8 @@ void rebase_format(io_context &ctx, const char *copy) {
     auto moved = [&](const char *p) { return copy + (address(p) - base); };
     ctx.format_end = moved(ctx.format_end);
     ctx.format_pos = moved(ctx.format_pos);
-    for (int32_t depth = 2; depth <= ctx.depth; ++depth) ctx.group_start[depth - 1] = moved(ctx.group_start[depth - 1]);
+    for (int32_t depth = 2; depth <= ctx.depth; ++depth)
+        ctx.group_start[depth - 1] = moved(ctx.group_start[depth - 1]);
     if (ctx.depth >= 1) ctx.group_start[0] = copy;
     ctx.revert_pos = copy;
 }
@@ -116,15 +120,24 @@ T load(const unsigned char *p) {
 
 int32_t write_element(io_context *ctx, int32_t type_code, const unsigned char *p) {
     switch (type_code) {
-    case kElementInt1: return __TAVf2003_dusty_fmt_write_i1(ctx, load<int8_t>(p));
-    case kElementInt2: return __TAVf2003_dusty_fmt_write_i2(ctx, load<int16_t>(p));
-    case kElementInt4: return __TAVf2003_dusty_fmt_write_i(ctx, load<int32_t>(p));
-    case kElementInt8: return __TAVf2003_dusty_fmt_write_i4(ctx, load<int64_t>(p));
-    case kElementLogical1: return __TAVf2003_dusty_fmt_write_l1(ctx, load<int8_t>(p));
-    case kElementLogical2: return __TAVf2003_dusty_fmt_write_l2(ctx, load<int16_t>(p));
-    case kElementLogical4: return __TAVf2003_dusty_fmt_write_l(ctx, load<int32_t>(p));
-    case kElementLogical8: return __TAVf2003_dusty_fmt_write_l4(ctx, load<int64_t>(p));
-    default: return write_real_element(ctx, type_code, p);
+        case kElementInt1:
+            return __TAVf2003_dusty_fmt_write_i1(ctx, load<int8_t>(p));
+        case kElementInt2:
+            return __TAVf2003_dusty_fmt_write_i2(ctx, load<int16_t>(p));
+        case kElementInt4:
+            return __TAVf2003_dusty_fmt_write_i(ctx, load<int32_t>(p));
+        case kElementInt8:
+            return __TAVf2003_dusty_fmt_write_i4(ctx, load<int64_t>(p));
+        case kElementLogical1:
+            return __TAVf2003_dusty_fmt_write_l1(ctx, load<int8_t>(p));
+        case kElementLogical2:
+            return __TAVf2003_dusty_fmt_write_l2(ctx, load<int16_t>(p));
+        case kElementLogical4:
+            return __TAVf2003_dusty_fmt_write_l(ctx, load<int32_t>(p));
+        case kElementLogical8:
+            return __TAVf2003_dusty_fmt_write_l4(ctx, load<int64_t>(p));
+        default:
+            return write_real_element(ctx, type_code, p);
     }
 }
 
@@ -217,5 +230,4 @@ int64_t __TAVf2003_get_written_data(void *, void *, void *, void *out, void *) {
     release_format_copy();
     return 0;
 }
-
 }

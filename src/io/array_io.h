@@ -46,25 +46,25 @@ constexpr int32_t kElementInt8 = 14;
 // written (and take no room in the block).
 constexpr int64_t element_size(int32_t type_code) {
     switch (type_code) {
-    case kElementInt1:
-    case kElementLogical1:
-        return 1;
-    case kElementInt2:
-    case kElementLogical2:
-        return 2;
-    case kElementInt4:
-    case kElementReal4:
-    case kElementLogical4:
-        return 4;
-    case kElementReal8:
-    case kElementComplex4:
-    case kElementLogical8:
-    case kElementInt8:
-        return 8;
-    case kElementComplex8:
-        return 16;
-    default:
-        return 0;
+        case kElementInt1:
+        case kElementLogical1:
+            return 1;
+        case kElementInt2:
+        case kElementLogical2:
+            return 2;
+        case kElementInt4:
+        case kElementReal4:
+        case kElementLogical4:
+            return 4;
+        case kElementReal8:
+        case kElementComplex4:
+        case kElementLogical8:
+        case kElementInt8:
+            return 8;
+        case kElementComplex8:
+            return 16;
+        default:
+            return 0;
     }
 }
 

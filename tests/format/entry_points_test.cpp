@@ -21,22 +21,38 @@ bool is_dusty(entry e) { return e >= entry::di1; }
 
 int32_t write(io_context *ctx, entry e, int64_t v) {
     switch (e) {
-    case entry::i1: return __TAVf2003_fmt_write_i1(ctx, static_cast<int8_t>(v));
-    case entry::i2: return __TAVf2003_fmt_write_i2(ctx, static_cast<int16_t>(v));
-    case entry::i: return __TAVf2003_fmt_write_i(ctx, static_cast<int32_t>(v));
-    case entry::i4: return __TAVf2003_fmt_write_i4(ctx, v);
-    case entry::l1: return __TAVf2003_fmt_write_l1(ctx, static_cast<int8_t>(v));
-    case entry::l2: return __TAVf2003_fmt_write_l2(ctx, static_cast<int16_t>(v));
-    case entry::l: return __TAVf2003_fmt_write_l(ctx, static_cast<int32_t>(v));
-    case entry::l4: return __TAVf2003_fmt_write_l4(ctx, v);
-    case entry::di1: return __TAVf2003_dusty_fmt_write_i1(ctx, static_cast<int8_t>(v));
-    case entry::di2: return __TAVf2003_dusty_fmt_write_i2(ctx, static_cast<int16_t>(v));
-    case entry::di: return __TAVf2003_dusty_fmt_write_i(ctx, static_cast<int32_t>(v));
-    case entry::di4: return __TAVf2003_dusty_fmt_write_i4(ctx, v);
-    case entry::dl1: return __TAVf2003_dusty_fmt_write_l1(ctx, static_cast<int8_t>(v));
-    case entry::dl2: return __TAVf2003_dusty_fmt_write_l2(ctx, static_cast<int16_t>(v));
-    case entry::dl: return __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(v));
-    case entry::dl4: return __TAVf2003_dusty_fmt_write_l4(ctx, v);
+        case entry::i1:
+            return __TAVf2003_fmt_write_i1(ctx, static_cast<int8_t>(v));
+        case entry::i2:
+            return __TAVf2003_fmt_write_i2(ctx, static_cast<int16_t>(v));
+        case entry::i:
+            return __TAVf2003_fmt_write_i(ctx, static_cast<int32_t>(v));
+        case entry::i4:
+            return __TAVf2003_fmt_write_i4(ctx, v);
+        case entry::l1:
+            return __TAVf2003_fmt_write_l1(ctx, static_cast<int8_t>(v));
+        case entry::l2:
+            return __TAVf2003_fmt_write_l2(ctx, static_cast<int16_t>(v));
+        case entry::l:
+            return __TAVf2003_fmt_write_l(ctx, static_cast<int32_t>(v));
+        case entry::l4:
+            return __TAVf2003_fmt_write_l4(ctx, v);
+        case entry::di1:
+            return __TAVf2003_dusty_fmt_write_i1(ctx, static_cast<int8_t>(v));
+        case entry::di2:
+            return __TAVf2003_dusty_fmt_write_i2(ctx, static_cast<int16_t>(v));
+        case entry::di:
+            return __TAVf2003_dusty_fmt_write_i(ctx, static_cast<int32_t>(v));
+        case entry::di4:
+            return __TAVf2003_dusty_fmt_write_i4(ctx, v);
+        case entry::dl1:
+            return __TAVf2003_dusty_fmt_write_l1(ctx, static_cast<int8_t>(v));
+        case entry::dl2:
+            return __TAVf2003_dusty_fmt_write_l2(ctx, static_cast<int16_t>(v));
+        case entry::dl:
+            return __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(v));
+        case entry::dl4:
+            return __TAVf2003_dusty_fmt_write_l4(ctx, v);
     }
     return -1;
 }
@@ -49,7 +65,9 @@ struct item_case {
     int32_t rc = 0;  // result of the last item
 };
 
-std::ostream &operator<<(std::ostream &os, const item_case &c) { return os << c.format << " -> " << c.expected; }
+std::ostream &operator<<(std::ostream &os, const item_case &c) {
+    return os << c.format << " -> " << c.expected;
+}
 
 // Writes the items; stops at the first failure and returns its result.
 int32_t run(statement &s, const item_case &c) {
@@ -92,13 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
         item_case{"(I0)", entry::i, {INT32_MIN}, "-2147483648"},
         item_case{"(3I3)", entry::i, {1, 2, 3}, "  1  2  3"},
         item_case{"(3I3)", entry::i, {1, 2, 3, 4}, "  1  2  3\n  4"},
-        item_case{"(I5.3,G5.1)", entry::i, {42, 42}, "  042   42"}, item_case{"(G0)", entry::i2, {-42}, "-42"},
-        item_case{"(SP,G4.1)", entry::i1, {7}, "  +7"}, item_case{"(G2.1)", entry::i4, {-100}, "**"},
+        item_case{"(I5.3,G5.1)", entry::i, {42, 42}, "  042   42"},
+        item_case{"(G0)", entry::i2, {-42}, "-42"}, item_case{"(SP,G4.1)", entry::i1, {7}, "  +7"},
+        item_case{"(G2.1)", entry::i4, {-100}, "**"},
         // Descriptors without width take the item's default width in both families.
         item_case{"(I)", entry::di, {7}, "           7"}, item_case{"(I)", entry::i, {7}, "           7"},
         item_case{"(B)", entry::di, {7}, "                              111"},
         item_case{"(B)", entry::i1, {1}, "                1"}, item_case{"(O)", entry::di2, {8}, "     10"},
-        item_case{"(Z)", entry::i4, {255}, "                     FF"}, item_case{"(G)", entry::di, {5}, "           5"},
+        item_case{"(Z)", entry::i4, {255}, "                     FF"},
+        item_case{"(G)", entry::di, {5}, "           5"},
         item_case{"(2I)", entry::i1, {1, 2}, "      1      2"},
         // A in the dusty family: the item's bytes in memory order.
         item_case{"(A4)", entry::di, {kAbcd}, "ABCD"}, item_case{"(A2)", entry::di, {kAbcd}, "AB"},
@@ -121,16 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
         item_case{"(L1)", entry::l2, {-1}, "T"}, item_case{"(2L2)", entry::dl, {1, 0}, " T F"},
         // The standard 8-byte item is true when any bit is set, the dusty one
         // when its low half is nonzero.
-        item_case{"(L1)", entry::l4, {int64_t{1} << 32}, "T"}, item_case{"(L1)", entry::dl4, {int64_t{1} << 32}, "F"},
-        item_case{"(L1)", entry::dl4, {1}, "T"},
+        item_case{"(L1)", entry::l4, {int64_t{1} << 32}, "T"},
+        item_case{"(L1)", entry::dl4, {int64_t{1} << 32}, "F"}, item_case{"(L1)", entry::dl4, {1}, "T"},
         // G0 writes one character and leaves the width of the edit at 0.
-        item_case{"(G0)", entry::l, {1}, "T"}, item_case{"(G0)", entry::dl1, {0}, "F"}, item_case{"(G3.1)", entry::l, {1}, "  T"},
-        item_case{"(G0.2)", entry::l, {1}, "", 248}, item_case{"(G0.2)", entry::dl, {1}, "", 248},
-        item_case{"(L)", entry::l, {1}, " T"}, item_case{"(L)", entry::dl2, {0}, " F"},
-        item_case{"(G)", entry::dl, {1}, "           T"},
+        item_case{"(G0)", entry::l, {1}, "T"}, item_case{"(G0)", entry::dl1, {0}, "F"},
+        item_case{"(G3.1)", entry::l, {1}, "  T"}, item_case{"(G0.2)", entry::l, {1}, "", 248},
+        item_case{"(G0.2)", entry::dl, {1}, "", 248}, item_case{"(L)", entry::l, {1}, " T"},
+        item_case{"(L)", entry::dl2, {0}, " F"}, item_case{"(G)", entry::dl, {1}, "           T"},
         // B, O, Z and A for logicals belong to the dusty family.
         item_case{"(Z0)", entry::dl2, {-1}, "FFFF"}, item_case{"(B0)", entry::dl1, {1}, "1"},
-        item_case{"(O3)", entry::dl, {8}, " 10"}, item_case{"(Z)", entry::dl4, {-1}, "       FFFFFFFFFFFFFFFF"},
+        item_case{"(O3)", entry::dl, {8}, " 10"},
+        item_case{"(Z)", entry::dl4, {-1}, "       FFFFFFFFFFFFFFFF"},
         item_case{"(A4)", entry::dl, {kAbcd}, "ABCD"}, item_case{"(Z0)", entry::l, {1}, "", 136},
         item_case{"(A4)", entry::l, {1}, "", 136}, item_case{"(I3)", entry::l, {1}, "", 136},
         item_case{"(I3)", entry::dl, {1}, "", 136}, item_case{"(E9.2)", entry::dl, {1}, "", 136},

@@ -23,14 +23,22 @@ struct item {
 
 int32_t write(io_context *ctx, const item &it) {
     switch (it.k) {
-    case kind::int1: return __TAVf2003_dusty_fmt_write_i1(ctx, static_cast<int8_t>(it.v));
-    case kind::int2: return __TAVf2003_dusty_fmt_write_i2(ctx, static_cast<int16_t>(it.v));
-    case kind::int4: return __TAVf2003_dusty_fmt_write_i(ctx, static_cast<int32_t>(it.v));
-    case kind::int8: return __TAVf2003_dusty_fmt_write_i4(ctx, it.v);
-    case kind::log1: return __TAVf2003_dusty_fmt_write_l1(ctx, static_cast<int8_t>(it.v));
-    case kind::log2: return __TAVf2003_dusty_fmt_write_l2(ctx, static_cast<int16_t>(it.v));
-    case kind::log4: return __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(it.v));
-    case kind::log8: return __TAVf2003_dusty_fmt_write_l4(ctx, it.v);
+        case kind::int1:
+            return __TAVf2003_dusty_fmt_write_i1(ctx, static_cast<int8_t>(it.v));
+        case kind::int2:
+            return __TAVf2003_dusty_fmt_write_i2(ctx, static_cast<int16_t>(it.v));
+        case kind::int4:
+            return __TAVf2003_dusty_fmt_write_i(ctx, static_cast<int32_t>(it.v));
+        case kind::int8:
+            return __TAVf2003_dusty_fmt_write_i4(ctx, it.v);
+        case kind::log1:
+            return __TAVf2003_dusty_fmt_write_l1(ctx, static_cast<int8_t>(it.v));
+        case kind::log2:
+            return __TAVf2003_dusty_fmt_write_l2(ctx, static_cast<int16_t>(it.v));
+        case kind::log4:
+            return __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(it.v));
+        case kind::log8:
+            return __TAVf2003_dusty_fmt_write_l4(ctx, it.v);
     }
     return -1;
 }
@@ -79,7 +87,7 @@ const std::vector<item> ints(std::initializer_list<int64_t> values, kind k = kin
     return v;
 }
 
-const std::vector<item> mixed = {{kind::int4, 12}, {kind::log4, 1}, {kind::int8, -5}, {kind::log1, 0},
+const std::vector<item> mixed = {{kind::int4, 12},  {kind::log4, 1}, {kind::int8, -5}, {kind::log1, 0},
                                  {kind::int2, 300}, {kind::log8, 1}, {kind::int1, -7}, {kind::log2, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,37 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
         agree_case{"(G,G0,G6.2,G8.3E2)", ints({1, -22, 333, 4444})},
         agree_case{"(A,A2,A6)", ints({0x44434241, 0x44434241, 0x44434241})},
         agree_case{"(L,L1,L3,G0,G4.1,A4,Z0,B0,O0)", ints({1, 0, 1, 0, 1, 0x54, -1, 1, 8}, kind::log4)},
-        agree_case{"(I3,L2,I4,L2,I5,L2,I6,L2)", mixed},
-        agree_case{"(2(I3,L2))", mixed},
+        agree_case{"(I3,L2,I4,L2,I5,L2,I6,L2)", mixed}, agree_case{"(2(I3,L2))", mixed},
         // Repeat counts and reversion.
         agree_case{"(3I3)", ints({1, 2, 3, 4, 5, 6, 7})},
         agree_case{"(I2,2(I3,I1))", ints({1, 2, 3, 4, 5, 6, 7, 8, 9})},
         agree_case{"(A4,I2,(I3,I4))", ints({0x41414141, 2, 3, 4, 5, 6})},
         agree_case{"(I1,2(1X,2(I2,'|')))", ints({1, 2, 3, 4, 5, 6, 7})},
-        agree_case{"(*(I3,1X))", ints({1, 2, 3, 4, 5})},
-        agree_case{"(I2,*(I3,','))", ints({1, 2, 3, 4})},
+        agree_case{"(*(I3,1X))", ints({1, 2, 3, 4, 5})}, agree_case{"(I2,*(I3,','))", ints({1, 2, 3, 4})},
         agree_case{"(2(*(I2)))", ints({1, 2, 3})},
         // Position edits.
-        agree_case{"(I2,3X,I2,X,I1)", ints({1, 2, 3})},
-        agree_case{"(I2,3X)", ints({1})},
-        agree_case{"(I2,5X,I2)", ints({1})},
-        agree_case{"(I4,T2,I1,T10,I2)", ints({1234, 9, 55})},
+        agree_case{"(I2,3X,I2,X,I1)", ints({1, 2, 3})}, agree_case{"(I2,3X)", ints({1})},
+        agree_case{"(I2,5X,I2)", ints({1})}, agree_case{"(I4,T2,I1,T10,I2)", ints({1234, 9, 55})},
         agree_case{"(I4,TL3,I1,TR4,I2)", ints({1234, 9, 55})},
         agree_case{"(I6,TL6,I1,TL5,I1)", ints({123456, 7, 8})},
         agree_case{"(T5,I2,T1,I2)", ints({11, 22, 33})},
         // Slashes, colons and $.
-        agree_case{"(I3,/,I3,2/,I3)", ints({1, 2, 3, 4})},
-        agree_case{"(I3,2/I3)", ints({1, 2})},
-        agree_case{"(I3,/)", ints({1, 2})},
-        agree_case{"(I5,:,I5)", ints({1})},
-        agree_case{"(I5,:,'x',I5)", ints({1, 2, 3})},
-        agree_case{"(I2,$)", ints({1})},
+        agree_case{"(I3,/,I3,2/,I3)", ints({1, 2, 3, 4})}, agree_case{"(I3,2/I3)", ints({1, 2})},
+        agree_case{"(I3,/)", ints({1, 2})}, agree_case{"(I5,:,I5)", ints({1})},
+        agree_case{"(I5,:,'x',I5)", ints({1, 2, 3})}, agree_case{"(I2,$)", ints({1})},
         agree_case{"(I2,$,I2)", ints({1, 2})},
         // Character strings.
-        agree_case{"('ab''c',I2,\"q\"\"r\",I2)", ints({1, 2, 3})},
-        agree_case{"(3Habc,I2,1H')", ints({1, 2})},
-        agree_case{"('[',I3,']')", ints({1, 2})},
-        agree_case{"(I2,4X,'s',I2)", ints({1, 2})},
+        agree_case{"('ab''c',I2,\"q\"\"r\",I2)", ints({1, 2, 3})}, agree_case{"(3Habc,I2,1H')", ints({1, 2})},
+        agree_case{"('[',I3,']')", ints({1, 2})}, agree_case{"(I2,4X,'s',I2)", ints({1, 2})},
         // Mode edits and scale factors, which integer editing passes by.
         agree_case{"(SP,I3,SS,I3,S,I3,SP,B0,G0)", ints({1, 2, 3, 4, 5})},
         agree_case{"(BN,I2,BZ,I2,DC,I2,DP,I2)", ints({1, 2, 3, 4})},
@@ -136,15 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         agree_case{"(I2,DT)", ints({1})},
         // Blanks inside the format.
         agree_case{" ( 2I5.3 , 3X , 'ab''c' ) ", ints({1, 2, 3})},
-        agree_case{"(I5 , 1 X , A 4 , 2 I2, T R 2, L2)", {{kind::int4, 5}, {kind::int4, 0x41424344}, {kind::int4, 1}, {kind::int4, 2}, {kind::log4, 1}}},
+        agree_case{
+            "(I5 , 1 X , A 4 , 2 I2, T R 2, L2)",
+            {{kind::int4, 5}, {kind::int4, 0x41424344}, {kind::int4, 1}, {kind::int4, 2}, {kind::log4, 1}}},
         // Items that a descriptor rejects.
-        agree_case{"(I3,F5.2)", ints({1, 2})},
-        agree_case{"(I3,L2)", ints({1, 2})},
-        agree_case{"(L3,I2)", ints({1, 2}, kind::log4)},
-        agree_case{"(G0.2)", ints({1})},
+        agree_case{"(I3,F5.2)", ints({1, 2})}, agree_case{"(I3,L2)", ints({1, 2})},
+        agree_case{"(L3,I2)", ints({1, 2}, kind::log4)}, agree_case{"(G0.2)", ints({1})},
         // Formats without data edits for a second item.
-        agree_case{"(I2,'x')", ints({1, 2})},
-        agree_case{"(I2,(X))", ints({1, 2})}));
+        agree_case{"(I2,'x')", ints({1, 2})}, agree_case{"(I2,(X))", ints({1, 2})}));
 
 // A quoted string on a 2- or 4-byte encoding stores its characters
 // sign-extended from the text, zero-extended from the edit list.

@@ -1,11 +1,12 @@
 // I, B, O and Z editing, asterisk fields and decimal text of 64-bit values.
+#include "format/write_integer.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <string>
 
-#include "format/write_integer.h"
 #include "korvo/format.h"
 #include "write_test_context.h"
 
@@ -31,29 +32,32 @@ TEST_P(IEditing, WritesTheField) {
     test_record r;
     r.edit(c.w, c.m);
     r.ctx.sign = c.sign;
-    const int32_t rc = c.wide ? format_I(&r.ctx, 0, &c.value) : format_I(&r.ctx, static_cast<int32_t>(c.value), nullptr);
+    const int32_t rc =
+        c.wide ? format_I(&r.ctx, 0, &c.value) : format_I(&r.ctx, static_cast<int32_t>(c.value), nullptr);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(r.text(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, IEditing,
-    ::testing::Values(
-        i_case{5, 1, kSuppress, 42, false, "   42"}, i_case{5, 3, kSuppress, 42, false, "  042"},
-        i_case{5, 1, kPlus, -42, false, "  -42"}, i_case{5, 1, kPlus, 42, false, "  +42"},
-        i_case{0, 1, kSuppress, -42, false, "-42"}, i_case{0, 4, kSuppress, 7, false, "0007"},
-        i_case{3, 1, kSuppress, 1234, false, "***"}, i_case{3, 1, kSuppress, -99, false, "-99"},
-        i_case{3, 1, kSuppress, -100, false, "***"}, i_case{5, 0, kSuppress, 0, false, "     "},
-        i_case{0, 0, kSuppress, 0, false, " "}, i_case{5, 0, kSuppress, 3, false, "    3"},
-        i_case{0, 0, kPlus, 0, false, " "}, i_case{0, 1, kPlus, 0, false, "+0"},
-        i_case{3, 3, kPlus, 5, false, "***"}, i_case{0, 1, kSuppress, INT32_MIN, false, "-2147483648"},
-        i_case{11, 1, kSuppress, INT32_MIN, false, "-2147483648"}, i_case{10, 1, kSuppress, INT32_MIN, false, "**********"},
-        i_case{0, 1, kSuppress, INT32_MAX, false, "2147483647"},
-        i_case{20, 1, kSuppress, INT64_MIN, true, "-9223372036854775808"},
-        i_case{0, 1, kSuppress, INT64_MIN, true, "-9223372036854775808"},
-        i_case{19, 1, kSuppress, INT64_MIN, true, "*******************"},
-        i_case{0, 1, kPlus, INT64_MAX, true, "+9223372036854775807"}, i_case{4, 1, kSuppress, 0, true, "   0"},
-        i_case{6, 4, kSuppress, -7, true, " -0007"}, i_case{6, 0, kSuppress, 0, true, "      "}));
+    ::testing::Values(i_case{5, 1, kSuppress, 42, false, "   42"},
+                      i_case{5, 3, kSuppress, 42, false, "  042"}, i_case{5, 1, kPlus, -42, false, "  -42"},
+                      i_case{5, 1, kPlus, 42, false, "  +42"}, i_case{0, 1, kSuppress, -42, false, "-42"},
+                      i_case{0, 4, kSuppress, 7, false, "0007"}, i_case{3, 1, kSuppress, 1234, false, "***"},
+                      i_case{3, 1, kSuppress, -99, false, "-99"}, i_case{3, 1, kSuppress, -100, false, "***"},
+                      i_case{5, 0, kSuppress, 0, false, "     "}, i_case{0, 0, kSuppress, 0, false, " "},
+                      i_case{5, 0, kSuppress, 3, false, "    3"}, i_case{0, 0, kPlus, 0, false, " "},
+                      i_case{0, 1, kPlus, 0, false, "+0"}, i_case{3, 3, kPlus, 5, false, "***"},
+                      i_case{0, 1, kSuppress, INT32_MIN, false, "-2147483648"},
+                      i_case{11, 1, kSuppress, INT32_MIN, false, "-2147483648"},
+                      i_case{10, 1, kSuppress, INT32_MIN, false, "**********"},
+                      i_case{0, 1, kSuppress, INT32_MAX, false, "2147483647"},
+                      i_case{20, 1, kSuppress, INT64_MIN, true, "-9223372036854775808"},
+                      i_case{0, 1, kSuppress, INT64_MIN, true, "-9223372036854775808"},
+                      i_case{19, 1, kSuppress, INT64_MIN, true, "*******************"},
+                      i_case{0, 1, kPlus, INT64_MAX, true, "+9223372036854775807"},
+                      i_case{4, 1, kSuppress, 0, true, "   0"}, i_case{6, 4, kSuppress, -7, true, " -0007"},
+                      i_case{6, 0, kSuppress, 0, true, "      "}));
 
 TEST(IEditingErrors, WidthBelowMinimumDigitsRaises135) {
     test_record r;
@@ -101,17 +105,21 @@ TEST_P(BozEditing, WritesTheField) {
     const boz_case &c = GetParam();
     test_record r;
     r.edit(c.w, c.m);
-    const int32_t rc = c.base == 'B' ? format_B4(c.value, &r.ctx) : c.base == 'O' ? format_O4(c.value, &r.ctx) : format_Z(c.value, &r.ctx);
+    const int32_t rc = c.base == 'B'   ? format_B4(c.value, &r.ctx)
+                       : c.base == 'O' ? format_O4(c.value, &r.ctx)
+                                       : format_Z(c.value, &r.ctx);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(r.text(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, BozEditing,
-    ::testing::Values(boz_case{'B', 8, 1, 5, "     101"}, boz_case{'B', 8, 6, 5, "  000101"}, boz_case{'B', 2, 1, 5, "**"},
-                      boz_case{'B', 0, 1, 5, "101"}, boz_case{'B', 0, 0, 0, " "}, boz_case{'B', 4, 0, 0, "    "},
-                      boz_case{'B', 4, 1, 0, "   0"}, boz_case{'B', 0, 1, 0, "0"}, boz_case{'B', 0, 3, 0, "000"},
-                      boz_case{'Z', 4, 1, 255, "  FF"}, boz_case{'O', 0, 1, 8, "10"},
+    ::testing::Values(boz_case{'B', 8, 1, 5, "     101"}, boz_case{'B', 8, 6, 5, "  000101"},
+                      boz_case{'B', 2, 1, 5, "**"}, boz_case{'B', 0, 1, 5, "101"},
+                      boz_case{'B', 0, 0, 0, " "}, boz_case{'B', 4, 0, 0, "    "},
+                      boz_case{'B', 4, 1, 0, "   0"}, boz_case{'B', 0, 1, 0, "0"},
+                      boz_case{'B', 0, 3, 0, "000"}, boz_case{'Z', 4, 1, 255, "  FF"},
+                      boz_case{'O', 0, 1, 8, "10"},
                       boz_case{'Z', 0, 1, 0xDEADBEEFCAFEF00Dull, "DEADBEEFCAFEF00D"},
                       boz_case{'O', 0, 1, UINT64_MAX, "1777777777777777777777"},
                       // A width below the minimum number of digits is a field of asterisks.
@@ -152,7 +160,11 @@ TEST(Putlls, DecimalTextAndLength) {
     struct {
         int64_t value;
         const char *text;
-    } const cases[] = {{-1, "-1"}, {0, "0"}, {INT64_MIN, "-9223372036854775808"}, {INT64_MAX, "9223372036854775807"}, {1000, "1000"}};
+    } const cases[] = {{-1, "-1"},
+                       {0, "0"},
+                       {INT64_MIN, "-9223372036854775808"},
+                       {INT64_MAX, "9223372036854775807"},
+                       {1000, "1000"}};
     for (const auto &c : cases) {
         char buffer[21];
         std::memset(buffer, 'x', sizeof buffer);

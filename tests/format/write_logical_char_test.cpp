@@ -1,11 +1,12 @@
 // L and A editing.
+#include "format/write_logical_char.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "format/write_logical_char.h"
 #include "korvo/format.h"
 #include "write_test_context.h"
 
@@ -18,9 +19,14 @@ TEST(LEditing, WidthBlanksThenTOrF) {
     struct {
         int32_t w, value;
         const char *expected;
-    } const cases[] = {{1, 1, "T"}, {3, 0, "  F"}, {1, -1, "T"}, {2, 0x100, " T"},
+    } const cases[] = {{1, 1, "T"},
+                       {3, 0, "  F"},
+                       {1, -1, "T"},
+                       {2, 0x100, " T"},
                        // A width below 1 writes nothing.
-                       {0, 1, ""}, {-1, 0, ""}, {-100, 1, ""}};
+                       {0, 1, ""},
+                       {-1, 0, ""},
+                       {-100, 1, ""}};
     for (const auto &c : cases) {
         test_record r;
         r.edit(c.w);
@@ -41,8 +47,12 @@ TEST(AEditing, WidthAgainstLength) {
         int32_t w;
         const char *chars;
         const char *expected;
-    } const cases[] = {{0, "hello", "hello"}, {3, "hello", "hel"}, {7, "hello", "  hello"}, {5, "hello", "hello"},
-                       {0, "", ""},           {2, "", "  "},
+    } const cases[] = {{0, "hello", "hello"},
+                       {3, "hello", "hel"},
+                       {7, "hello", "  hello"},
+                       {5, "hello", "hello"},
+                       {0, "", ""},
+                       {2, "", "  "},
                        // A negative width writes nothing.
                        {-1, "hello", ""}};
     for (const auto &c : cases) {

@@ -1,5 +1,7 @@
 // Host-call array writer: the accelerator side is simulated by building its
 // input block from a context whose format was established and walked there.
+#include "io/array_io.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "io/array_io.h"
 #include "korvo/format.h"
 #include "korvo/io.h"
 
@@ -33,8 +34,9 @@ struct sender {
         ctx.sign = 2;
         ctx.cond_flags = KORVO_COND_ERR;
         const auto len = static_cast<int64_t>(format.size());
-        const int32_t rc = f == form::text ? __TAVf2003_establish_format(&ctx, format.data(), len, 2)
-                                           : __TAVf2003_establish_format_internal(&ctx, format.data(), len, 2);
+        const int32_t rc = f == form::text
+                               ? __TAVf2003_establish_format(&ctx, format.data(), len, 2)
+                               : __TAVf2003_establish_format_internal(&ctx, format.data(), len, 2);
         EXPECT_EQ(rc, 0);
         // What the sender's statement leaves for this side: its buffer
         // capacity and nothing written yet.
@@ -196,7 +198,8 @@ TEST_P(ArrayWrite, BufferGrowsManyTimes) {
     std::string expected;
     for (int32_t v = 0; v < 200; ++v) {
         s.add(v * 1000);
-        expected += (v ? "\n" : "") + std::string(12 - std::to_string(v * 1000).size(), ' ') + std::to_string(v * 1000);
+        expected += (v ? "\n" : "") + std::string(12 - std::to_string(v * 1000).size(), ' ') +
+                    std::to_string(v * 1000);
     }
     const result r = write_array(s);
     EXPECT_EQ(r.rc, 0);
@@ -208,7 +211,8 @@ TEST_P(ArrayWrite, AFailingElementStopsTheArrayKeepingEarlierCharacters) {
         const char *format;
         int32_t code;
         int64_t rc;
-    } cases[] = {{"(I3,L2)", kElementInt4, 135}, {"(L3,I2)", kElementLogical4, 136}, {"(I3,F5.1)", kElementInt4, 135}};
+    } cases[] = {
+        {"(I3,L2)", kElementInt4, 135}, {"(L3,I2)", kElementLogical4, 136}, {"(I3,F5.1)", kElementInt4, 135}};
     for (const auto &c : cases) {
         sender s(c.format, GetParam());
         s.type_code = c.code;
@@ -336,9 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"negative depth", [](io_context &c) { c.depth = -1; }, 118},
         malformed_case{"reversion depth 2", [](io_context &c) { c.revert_depth = 2; }, 118},
         malformed_case{"negative reversion depth", [](io_context &c) { c.revert_depth = -1; }, 118},
-        malformed_case{"format end before its base", [](io_context &c) { c.format_end = c.revert_pos - 1; }, 116},
-        malformed_case{"format position past the end", [](io_context &c) { c.format_pos = c.format_end + 1; }, 116},
-        malformed_case{"format position before the base", [](io_context &c) { c.format_pos = c.revert_pos - 1; }, 116},
+        malformed_case{"format end before its base", [](io_context &c) { c.format_end = c.revert_pos - 1; },
+                       116},
+        malformed_case{"format position past the end", [](io_context &c) { c.format_pos = c.format_end + 1; },
+                       116},
+        malformed_case{"format position before the base",
+                       [](io_context &c) { c.format_pos = c.revert_pos - 1; }, 116},
         malformed_case{"inner group outside the format",
                        [](io_context &c) {
                            c.depth = 2;
@@ -350,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
         malformed_case{"negative position", [](io_context &c) { c.pos = -1; }, 100},
         malformed_case{"position past the capacity", [](io_context &c) { c.pos = c.capacity + 1; }, 100},
         malformed_case{"negative left tab limit", [](io_context &c) { c.left_limit = -5; }, 100},
-        malformed_case{"tidemark past the capacity", [](io_context &c) { c.tidemark = c.capacity + 1; }, 100}),
+        malformed_case{"tidemark past the capacity", [](io_context &c) { c.tidemark = c.capacity + 1; },
+                       100}),
     [](const ::testing::TestParamInfo<malformed_case> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
