@@ -20,7 +20,7 @@ TEST(RecordStore, WidthAndExtensionFollowEncoding) {
         SCOPED_TRACE(r.encoding);
         EXPECT_EQ(char_width(r.encoding), r.width);
         statement s(2);
-        s.ctx.encoding = r.encoding;
+        s.set_encoding(r.encoding);
         ASSERT_EQ(ioctx_putc(&s.ctx, 'A'), 0);
         ASSERT_EQ(ioctx_putc(&s.ctx, static_cast<char>(0xE9)), 0);
         EXPECT_EQ(s.ctx.pos, 2);
@@ -35,7 +35,7 @@ TEST(RecordStore, WidthAndExtensionFollowEncoding) {
 
 TEST(RecordStore, RawUnitIsNotSignExtended) {
     statement s(4);
-    s.ctx.encoding = 7;
+    s.set_encoding(7);
     ASSERT_EQ(ioctx_put_unit(&s.ctx, 0xE9), 0);
     uint16_t u = 0;
     std::memcpy(&u, s.ctx.record, 2);
@@ -58,7 +58,7 @@ TEST(RecordStore, RunsAndFillsGrowTheBufferAtEachBoundary) {
     for (int encoding : {0, 7, 9}) {
         SCOPED_TRACE(encoding);
         statement s(3);
-        s.ctx.encoding = encoding;
+        s.set_encoding(encoding);
         const std::string text = "abcdefghijklmnopqrstuvwxyz";
         ASSERT_EQ(ioctx_put_chars(&s.ctx, text.data(), 26), 0);
         ASSERT_EQ(ioctx_put_repeated(&s.ctx, '-', 100), 0);

@@ -144,7 +144,7 @@ TEST(Strings, WideEncodings) {
     for (const row &r : rows) {
         SCOPED_TRACE(r.format);
         statement s(1);
-        s.ctx.encoding = r.encoding;
+        s.set_encoding(r.encoding);
         exact_copy f(r.format);
         ASSERT_EQ(establish(s, f, r.how, 2), 0);
         const int w = korvo::format::char_width(r.encoding);

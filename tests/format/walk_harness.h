@@ -48,6 +48,14 @@ struct statement {
     statement(const statement &) = delete;
     statement &operator=(const statement &) = delete;
 
+    // Sets the encoding and sizes the buffer for its character width.
+    void set_encoding(int32_t encoding) {
+        ctx.encoding = encoding;
+        std::free(ctx.record);
+        int64_t bytes = ctx.capacity * korvo::format::char_width(encoding);
+        ctx.record = static_cast<char *>(std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
+    }
+
     // Binds an input record: the buffer holds exactly its characters.
     void read_record(const std::string &text) {
         std::free(ctx.record);
