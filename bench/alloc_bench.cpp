@@ -1,0 +1,146 @@
+// The allocator against the C library's malloc and free on the same work.
+// Run `alloc_bench --peak=korvo` and `alloc_bench --peak=glibc` for the peak
+// resident memory of the live-set work, each in its own process.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "korvo/alloc.h"
+
+namespace {
+
+struct korvo_heap {
+    static void *get(int64_t n) { return __TAVf2003_oAlloc(n); }
+    static void put(void *p, int64_t n) { __TAVf2003_oDeAlloc(p, n); }
+};
+
+struct c_heap {
+    static void *get(int64_t n) { return std::malloc(static_cast<size_t>(n)); }
+    static void put(void *p, int64_t) { std::free(p); }
+};
+
+std::vector<int64_t> sizes(size_t count, int64_t low, int64_t high, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<int64_t> pick(low, high);
+    std::vector<int64_t> out(count);
+    for (auto &s : out) s = pick(rng);
+    return out;
+}
+
+// Allocation and release of 16 to 1920 bytes, a few blocks live at a time.
+template <class Heap>
+void small_loop(benchmark::State &state) {
+    const auto n = sizes(4096, 16, 1920, 1);
+    void *live[4] = {};
+    size_t i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 4; ++k) {
+            live[k] = Heap::get(n[(i + k) & 4095]);
+            benchmark::DoNotOptimize(live[k]);
+        }
+        for (int k = 3; k >= 0; --k) Heap::put(live[k], n[(i + k) & 4095]);
+        i += 4;
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
+// A live set of 100 000 blocks of 16 to 4096 bytes, released in random order.
+template <class Heap>
+void live_set_round(const std::vector<int64_t> &n, std::vector<uint32_t> &order, std::vector<void *> &live,
+                    std::mt19937 &rng) {
+    for (size_t k = 0; k < n.size(); ++k) {
+        live[k] = Heap::get(n[k]);
+        *static_cast<char *>(live[k]) = 1;
+    }
+    std::shuffle(order.begin(), order.end(), rng);
+    for (uint32_t k : order) Heap::put(live[k], n[k]);
+}
+
+template <class Heap>
+void live_set(benchmark::State &state) {
+    const auto n = sizes(100000, 16, 4096, 2);
+    std::vector<uint32_t> order(n.size());
+    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::vector<void *> live(n.size());
+    std::mt19937 rng(3);
+    for (auto _ : state) live_set_round<Heap>(n, order, live, rng);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n.size()));
+}
+
+// Blocks of `low` to `high` bytes, state.range(0) (1 to 8) live at a time.
+template <class Heap>
+void ring(benchmark::State &state, int64_t low, int64_t high) {
+    const auto n = sizes(1024, low, high, 4);
+    void *live[8] = {};
+    int64_t held[8] = {};
+    const auto width = static_cast<size_t>(state.range(0));
+    size_t i = 0;
+    for (auto _ : state) {
+        size_t slot = i % width;
+        if (live[slot]) Heap::put(live[slot], held[slot]);
+        held[slot] = n[i & 1023];
+        live[slot] = Heap::get(held[slot]);
+        *static_cast<char *>(live[slot]) = 1;
+        ++i;
+    }
+    for (size_t slot = 0; slot < 8; ++slot)
+        if (live[slot]) Heap::put(live[slot], held[slot]);
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Heap>
+void medium(benchmark::State &state) { ring<Heap>(state, 2048, 262144); }
+template <class Heap>
+void huge(benchmark::State &state) { ring<Heap>(state, 1 << 20, 16 << 20); }
+
+BENCHMARK(small_loop<korvo_heap>);
+BENCHMARK(small_loop<c_heap>);
+BENCHMARK(live_set<korvo_heap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(live_set<c_heap>)->Unit(benchmark::kMillisecond);
+BENCHMARK(medium<korvo_heap>)->Arg(1)->Arg(8);
+BENCHMARK(medium<c_heap>)->Arg(1)->Arg(8);
+BENCHMARK(huge<korvo_heap>)->Arg(1)->Arg(8);
+BENCHMARK(huge<c_heap>)->Arg(1)->Arg(8);
+
+long peak_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+template <class Heap>
+void peak_run() {
+    const auto n = sizes(100000, 16, 4096, 2);
+    std::vector<uint32_t> order(n.size());
+    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::vector<void *> live(n.size());
+    std::mt19937 rng(3);
+    for (int round = 0; round < 5; ++round) live_set_round<Heap>(n, order, live, rng);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--peak=korvo" || arg == "--peak=glibc") {
+            long before = peak_kib();
+            if (arg == "--peak=korvo") peak_run<korvo_heap>(); else peak_run<c_heap>();
+            std::printf("%s peak resident: %ld KiB (%ld KiB before the work)\n", arg.c_str() + 7, peak_kib(), before);
+            return 0;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,1 +1,0 @@
-target_sources(korvo_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/placeholder.cpp)

@@ -1,0 +1,2 @@
+# Exit procedures.
+target_sources(korvo_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/atexit.cpp)

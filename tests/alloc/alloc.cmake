@@ -1,0 +1,7 @@
+korvo_test(alloc_first_test ${CMAKE_CURRENT_LIST_DIR}/first_allocation_test.cpp)
+korvo_test(alloc_front_test ${CMAKE_CURRENT_LIST_DIR}/front_test.cpp)
+korvo_test(alloc_release_test ${CMAKE_CURRENT_LIST_DIR}/release_test.cpp)
+korvo_test(alloc_huge_test ${CMAKE_CURRENT_LIST_DIR}/huge_blocks_test.cpp)
+korvo_test(alloc_misc_test ${CMAKE_CURRENT_LIST_DIR}/misc_store_test.cpp)
+korvo_test(alloc_colours_test ${CMAKE_CURRENT_LIST_DIR}/page_colours_test.cpp)
+korvo_test(alloc_refused_test ${CMAKE_CURRENT_LIST_DIR}/refused_memory_test.cpp)
