@@ -201,6 +201,23 @@ TEST(ChangeableModes, Asynchronous) {
     EXPECT_EQ(s.ctx.state & KORVO_STATE_ASYNC, 0u);
 }
 
+// An invalid value in a statement that does not handle errors ends the
+// program with the catalogue message.
+TEST(ChangeableModesDeath, InvalidValueReportsTheMessage) {
+    auto fatal = [](int which, const char *value) {
+        statement s(8, false);
+        s.ctx.source_file = "m.f90";
+        s.ctx.source_line = 3;
+        set_one(&s.ctx, which, value);
+    };
+    EXPECT_DEATH(fatal(5, "MINUS"),
+                 "^Runtime Error: m\\.f90, line 3: SIGN= specifier must be  'PROCESSOR_DEFINED', 'PLUS' or "
+                 "'SUPPRESS'\nProgram terminated by fatal I/O error\n$");
+    EXPECT_DEATH(fatal(1, "DOT"),
+                 "^Runtime Error: m\\.f90, line 3: DECIMAL= specifier must be 'POINT' or 'COMMA'\nProgram "
+                 "terminated by fatal I/O error\n$");
+}
+
 TEST(FieldStatus, ClearAndGet) {
     statement s;
     s.ctx.field_status = -2;
