@@ -95,6 +95,26 @@ TEST(Positions, LeftTabLimitIsWhereTheStatementTookOverTheRecord) {
     EXPECT_EQ(s.current_record(), "abcdyx");
 }
 
+// Positions beyond the range of 32 bits are computed without wrapping.
+TEST(Positions, LargeMovesUse64Bits) {
+    for (form how : {text, edit_list}) {
+        statement s(4);
+        exact_copy f("(A1,TR2147483647,TR2147483647,A1)");
+        ASSERT_EQ(establish(s, f, how, 2), 0);
+        ASSERT_EQ(write_item(&s.ctx, "a"), 0);
+        EXPECT_EQ(s.ctx.pos, 1);
+        EXPECT_EQ(korvo::format::pending_target(&s.ctx), int64_t{1} + 2 * int64_t{2147483647});
+
+        statement in(1);
+        in.read_record("0123");
+        exact_copy g("(I1,TR2147483647,T2147483647,TR2147483647,I1)");
+        ASSERT_EQ(establish(in, g, how, 1), 0);
+        ASSERT_EQ(write_item(&in.ctx, "", 1), 0);
+        ASSERT_EQ(write_item(&in.ctx, "", 1), 0);
+        EXPECT_EQ(in.ctx.pos, int64_t{2147483646} + 2147483647 + 1);
+    }
+}
+
 TEST(Slash, EndsTheRecordAtItsFurthestPositionAndResetsTheLimits) {
     statement s(16);
     exact_copy f("(A4,T2,A1,/,T2,A1)");

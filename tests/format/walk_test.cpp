@@ -94,6 +94,8 @@ const char *agreement_formats[] = {
     "(I2,3X/I2)", "(I2,3X)", "(A5,T2,A1)", "(I2,T1,I1,T8,I1)", "(I1,2(I1,2(I1,'-')),/)", "($,I3,'x')",
     "(X,'q''r',2HST)", "(A,10X,A)", "(1X,I1,TL1,I1)", "(I3,SS,S,BN,RD,RZ,RN,RC,RP,DP,I3)",
     "(2(/),I1)", "(3X,2(TR1,I1))", "(X)", "(I2,3(X))", "(I1, 2 ( I2 , 3X ) , A1 )",
+    // A count used up by a control edit does not carry over to the next item.
+    "(I1,2$,I1)", "(I1,2DC,I1)", "(I1,2DP,A1)", "(I3,2/,I3)",
 };
 
 class FormsAgree : public ::testing::TestWithParam<const char *> {};
