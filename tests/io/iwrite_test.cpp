@@ -114,6 +114,8 @@ const scalar_case kScalarCases[] = {
     {7, "(I3,:,I3)", {I(1)}, 0, "  1    "},
 };
 
+void PrintTo(const scalar_case &c, std::ostream *os) { *os << "CHARACTER(" << c.len << ") " << c.fmt; }
+
 class ScalarWrite : public ::testing::TestWithParam<std::tuple<scalar_case, form, storage>> {};
 
 TEST_P(ScalarWrite, StoresIntoTheVariable) {
@@ -211,6 +213,9 @@ struct kind_case {
 // element n in array element order receives n, elements hold two characters
 // in the kind's width, and bytes between elements stay untouched.  A further
 // item finds no record left (101).
+void PrintTo(const layout_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const kind_case &c, std::ostream *os) { *os << "kind " << c.cdtype; }
+
 class ArrayLayouts : public ::testing::TestWithParam<std::tuple<layout_case, kind_case, storage>> {};
 
 TEST_P(ArrayLayouts, RecordsFollowArrayElementOrder) {
