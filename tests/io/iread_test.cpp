@@ -47,10 +47,11 @@ int32_t take_field(io_context *ctx, std::string &field) {
     return advance_edit(ctx, MODE_INPUT);
 }
 
-int32_t establish(io_context *ctx, const std::string &fmt, form f) {
-    const auto len = static_cast<int64_t>(fmt.size());
-    return f == form::text ? __TAVf2003_establish_format(ctx, fmt.data(), len, 1)
-                           : __TAVf2003_establish_format_internal(ctx, fmt.data(), len, 1);
+// The format must outlive the statement: the walk reads it in place.
+int32_t establish(io_context *ctx, const char *fmt, form f) {
+    const auto len = static_cast<int64_t>(std::strlen(fmt));
+    return f == form::text ? __TAVf2003_establish_format(ctx, fmt, len, 1)
+                           : __TAVf2003_establish_format_internal(ctx, fmt, len, 1);
 }
 
 // ---- The statement set-up ---------------------------------------------------
@@ -260,7 +261,7 @@ TEST_P(WalkedRead, FieldsComeFromTheRecordsInOrder) {
     }
     context k;
     ASSERT_EQ(__TAVf2003_read_internal_file(k.get(), d.get(), nullptr, 0, kHandleAll), 0);
-    ASSERT_EQ(establish(k.get(), c.fmt, f), 0);
+    ASSERT_EQ(establish(k.get(), c.fmt.c_str(), f), 0);
     std::vector<std::string> fields;
     int32_t rc = 0;
     for (int i = 0; i < c.items && rc == 0; ++i) {
