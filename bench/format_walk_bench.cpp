@@ -50,8 +50,10 @@ void walk(benchmark::State &state, bool edit_list) {
         const uint32_t cls = edit_list ? __TAVf2003_edit_table[static_cast<uint8_t>(ctx.edit_code)] : 0;
         int32_t r = 0;
         if (edit_list ? cls == 26 : (ctx.edit_code == ')' || ctx.edit_code == ':'))
-            r = edit_list ? __TAVf2003_definitely_next_iedit(&ctx, 2) : __TAVf2003_definitely_next_edit(&ctx, 2);
-        if (r == 0) r = edit_list ? __TAVf2003_maybe_next_iedit(&ctx, 2) : __TAVf2003_maybe_next_edit(&ctx, 2);
+            r = edit_list ? __TAVf2003_definitely_next_iedit(&ctx, 2)
+                          : __TAVf2003_definitely_next_edit(&ctx, 2);
+        if (r == 0)
+            r = edit_list ? __TAVf2003_maybe_next_iedit(&ctx, 2) : __TAVf2003_maybe_next_edit(&ctx, 2);
         if (r != 0) state.SkipWithError("walk failed");
         ctx.pos = ctx.pos > 2048 ? 0 : ctx.pos;
     }
@@ -64,8 +66,9 @@ void BM_NextEdit_EditList(benchmark::State &state) { walk(state, true); }
 void establish(benchmark::State &state, bool edit_list) {
     for (auto _ : state) {
         bench_statement s;
-        const int32_t rc = edit_list ? __TAVf2003_establish_format_internal(&s.ctx, format, sizeof format - 1, 2)
-                                     : __TAVf2003_establish_format(&s.ctx, format, sizeof format - 1, 2);
+        const int32_t rc = edit_list
+                               ? __TAVf2003_establish_format_internal(&s.ctx, format, sizeof format - 1, 2)
+                               : __TAVf2003_establish_format(&s.ctx, format, sizeof format - 1, 2);
         if (rc != 0) state.SkipWithError("format not established");
         benchmark::DoNotOptimize(s.ctx.format_pos);
     }

@@ -17,13 +17,13 @@ constexpr int64_t INITIAL_CAPACITY = 2048;
 constexpr int64_t ITEM_MARGIN = 12;
 
 class compiler {
-public:
+  public:
     compiler(io_context *ctx, const char *fmt, int64_t len, int32_t mode)
         : ctx_(ctx), input_(mode == MODE_INPUT), cur_{fmt, fmt + len - 1} {}
 
     int32_t run(bool &fallback);
 
-private:
+  private:
     int32_t fail(int32_t code) { return __TAVf2003_ioerr(ctx_, code); }
     int32_t fail_char(int32_t code, char c) { return __TAVf2003_ioerr(ctx_, code, static_cast<int>(c)); }
     int32_t number(int32_t &value) {
@@ -146,180 +146,193 @@ int32_t compiler::item(bool &done, bool &fallback) {
 
     const char c = upper(*cur_.p++);
     switch (c) {
-    case '\'':
-    case '"':
-        if (repeated_) return fail(130);
-        if (input_) return fail(133);
-        return quoted(c);
-    case '$':
-        put_code(code::DOLLAR);
-        return 0;
-    case '(':
-        return open_group(fallback);
-    case ')':
-        return close_group(done);
-    case '+':
-    case '-': {
-        int32_t n = 0;
-        if (int32_t rc = number(n)) return rc;
-        if (upper(cur_.peek()) != 'P') return fail(123);
-        ++cur_.p;
-        if (c == '+')
-            put_code(code::P_POS, n);
-        else
-            put_code(code::P_NEG, -n);
-        return 0;
-    }
-    case ',':
-        if (repeated_) return fail(126);
-        return 0;
-    case '/':
-        put_code(code::SLASH);
-        return 0;
-    case ':':
-        fallback = true;
-        return 0;
-    case 'A':
-        cur_.skip_blanks();
-        data_seen_ = true;
-        if (cur_.digit_next()) {
-            int32_t w = 0;
-            if (int32_t rc = number(w)) return rc;
-            if (w == 0) return fail(121);
-            put_code(code::A, w);
-        } else {
-            put_code(code::A_NO_WIDTH);
-        }
-        return 0;
-    case 'B':
-        cur_.skip_blanks();
-        if (cur_.digit_next()) return edit_I(code::B);
-        if (upper(cur_.peek()) == 'N' || upper(cur_.peek()) == 'Z') {
-            if (repeated_) return fail(128);
-            put_code(upper(*cur_.p++) == 'N' ? code::BN : code::BZ);
+        case '\'':
+        case '"':
+            if (repeated_) return fail(130);
+            if (input_) return fail(133);
+            return quoted(c);
+        case '$':
+            put_code(code::DOLLAR);
+            return 0;
+        case '(':
+            return open_group(fallback);
+        case ')':
+            return close_group(done);
+        case '+':
+        case '-': {
+            int32_t n = 0;
+            if (int32_t rc = number(n)) return rc;
+            if (upper(cur_.peek()) != 'P') return fail(123);
+            ++cur_.p;
+            if (c == '+')
+                put_code(code::P_POS, n);
+            else
+                put_code(code::P_NEG, -n);
             return 0;
         }
-        data_seen_ = true;
-        put_code(code::B + code::WITHOUT_WIDTH);
-        return 0;
-    case 'D': {
-        cur_.skip_blanks();
-        if (cur_.digit_next()) return edit_F(code::D);
-        const char next = upper(cur_.peek());
-        if (next == 'C' || next == 'P') {
-            ++cur_.p;
-            put_code(next == 'C' ? code::DC : code::DP);
+        case ',':
+            if (repeated_) return fail(126);
+            return 0;
+        case '/':
+            put_code(code::SLASH);
+            return 0;
+        case ':':
+            fallback = true;
+            return 0;
+        case 'A':
+            cur_.skip_blanks();
+            data_seen_ = true;
+            if (cur_.digit_next()) {
+                int32_t w = 0;
+                if (int32_t rc = number(w)) return rc;
+                if (w == 0) return fail(121);
+                put_code(code::A, w);
+            } else {
+                put_code(code::A_NO_WIDTH);
+            }
+            return 0;
+        case 'B':
+            cur_.skip_blanks();
+            if (cur_.digit_next()) return edit_I(code::B);
+            if (upper(cur_.peek()) == 'N' || upper(cur_.peek()) == 'Z') {
+                if (repeated_) return fail(128);
+                put_code(upper(*cur_.p++) == 'N' ? code::BN : code::BZ);
+                return 0;
+            }
+            data_seen_ = true;
+            put_code(code::B + code::WITHOUT_WIDTH);
+            return 0;
+        case 'D': {
+            cur_.skip_blanks();
+            if (cur_.digit_next()) return edit_F(code::D);
+            const char next = upper(cur_.peek());
+            if (next == 'C' || next == 'P') {
+                ++cur_.p;
+                put_code(next == 'C' ? code::DC : code::DP);
+                return 0;
+            }
+            data_seen_ = true;
+            if (next == 'T') {
+                ++cur_.p;
+                put_code(code::DT);
+            } else {
+                put_code(code::D + code::WITHOUT_WIDTH);
+            }
             return 0;
         }
-        data_seen_ = true;
-        if (next == 'T') {
+        case 'E': {
+            cur_.skip_blanks();
+            const char next = upper(cur_.peek());
+            uint8_t base = code::E;
+            if (next == 'N' || next == 'S') {
+                ++cur_.p;
+                base = next == 'N' ? code::EN : code::ES;
+            }
+            return edit_G(base, false);
+        }
+        case 'F':
+            return edit_F(code::F);
+        case 'G':
+            return edit_G(code::G, true);
+        case 'H': {
+            if (!repeated_) return fail(129);
+            if (input_) return fail(133);
+            const int64_t n = count_;
+            if (cur_.last - cur_.p < n) return fail(137);
+            take_back_count();
+            put_string_room(n);
+            put_code(code::STRING, static_cast<int32_t>(n));
+            room(n);
+            std::memcpy(ctx_->compiled_buf + written_, cur_.p, static_cast<size_t>(n));
+            written_ += n;
+            cur_.p += n;
+            return 0;
+        }
+        case 'I':
+            return edit_I(code::I);
+        case 'O':
+            return edit_I(code::O);
+        case 'Z':
+            return edit_I(code::Z);
+        case 'L':
+            data_seen_ = true;
+            if (cur_.digit_next()) {
+                int32_t w = 0;
+                if (int32_t rc = number(w)) return rc;
+                if (w == 0) return fail(121);
+                put_code(code::L, w);
+            } else {
+                put_code(code::L + code::WITHOUT_WIDTH);
+            }
+            return 0;
+        case 'P':
+            put_code(code::P_POS, 1);
+            return 0;
+        case 'R': {
+            if (repeated_) return fail(250);
+            cur_.skip_blanks();
+            uint8_t r = 0;
+            switch (upper(cur_.peek())) {
+                case 'U':
+                    r = code::RU;
+                    break;
+                case 'D':
+                    r = code::RD;
+                    break;
+                case 'Z':
+                    r = code::RZ;
+                    break;
+                case 'N':
+                    r = code::RN;
+                    break;
+                case 'C':
+                    r = code::RC;
+                    break;
+                case 'P':
+                    r = code::RP;
+                    break;
+                default:
+                    return fail_char(125, 'R');
+            }
             ++cur_.p;
-            put_code(code::DT);
-        } else {
-            put_code(code::D + code::WITHOUT_WIDTH);
+            put_code(r);
+            return 0;
         }
-        return 0;
-    }
-    case 'E': {
-        cur_.skip_blanks();
-        const char next = upper(cur_.peek());
-        uint8_t base = code::E;
-        if (next == 'N' || next == 'S') {
-            ++cur_.p;
-            base = next == 'N' ? code::EN : code::ES;
+        case 'S':
+            if (repeated_) return fail(127);
+            cur_.skip_blanks();
+            if (upper(cur_.peek()) == 'P') {
+                ++cur_.p;
+                put_code(code::SP);
+            } else if (upper(cur_.peek()) == 'S') {
+                ++cur_.p;
+                put_code(code::SS);
+            } else {
+                put_code(code::S);
+            }
+            return 0;
+        case 'T': {
+            if (repeated_) return fail(132);
+            cur_.skip_blanks();
+            const char kind = upper(cur_.peek());
+            if (kind == 'L' || kind == 'R') ++cur_.p;
+            int32_t n = 0;
+            if (int32_t rc = number(n)) return rc;
+            if (n == 0) return fail(121);
+            if (kind == 'L')
+                put_code(code::TLR, -n);
+            else if (kind == 'R')
+                put_code(code::TLR, n);
+            else
+                put_code(code::T, n);
+            return 0;
         }
-        return edit_G(base, false);
-    }
-    case 'F':
-        return edit_F(code::F);
-    case 'G':
-        return edit_G(code::G, true);
-    case 'H': {
-        if (!repeated_) return fail(129);
-        if (input_) return fail(133);
-        const int64_t n = count_;
-        if (cur_.last - cur_.p < n) return fail(137);
-        take_back_count();
-        put_string_room(n);
-        put_code(code::STRING, static_cast<int32_t>(n));
-        room(n);
-        std::memcpy(ctx_->compiled_buf + written_, cur_.p, static_cast<size_t>(n));
-        written_ += n;
-        cur_.p += n;
-        return 0;
-    }
-    case 'I':
-        return edit_I(code::I);
-    case 'O':
-        return edit_I(code::O);
-    case 'Z':
-        return edit_I(code::Z);
-    case 'L':
-        data_seen_ = true;
-        if (cur_.digit_next()) {
-            int32_t w = 0;
-            if (int32_t rc = number(w)) return rc;
-            if (w == 0) return fail(121);
-            put_code(code::L, w);
-        } else {
-            put_code(code::L + code::WITHOUT_WIDTH);
-        }
-        return 0;
-    case 'P':
-        put_code(code::P_POS, 1);
-        return 0;
-    case 'R': {
-        if (repeated_) return fail(250);
-        cur_.skip_blanks();
-        uint8_t r = 0;
-        switch (upper(cur_.peek())) {
-        case 'U': r = code::RU; break;
-        case 'D': r = code::RD; break;
-        case 'Z': r = code::RZ; break;
-        case 'N': r = code::RN; break;
-        case 'C': r = code::RC; break;
-        case 'P': r = code::RP; break;
-        default: return fail_char(125, 'R');
-        }
-        ++cur_.p;
-        put_code(r);
-        return 0;
-    }
-    case 'S':
-        if (repeated_) return fail(127);
-        cur_.skip_blanks();
-        if (upper(cur_.peek()) == 'P') {
-            ++cur_.p;
-            put_code(code::SP);
-        } else if (upper(cur_.peek()) == 'S') {
-            ++cur_.p;
-            put_code(code::SS);
-        } else {
-            put_code(code::S);
-        }
-        return 0;
-    case 'T': {
-        if (repeated_) return fail(132);
-        cur_.skip_blanks();
-        const char kind = upper(cur_.peek());
-        if (kind == 'L' || kind == 'R') ++cur_.p;
-        int32_t n = 0;
-        if (int32_t rc = number(n)) return rc;
-        if (n == 0) return fail(121);
-        if (kind == 'L')
-            put_code(code::TLR, -n);
-        else if (kind == 'R')
-            put_code(code::TLR, n);
-        else
-            put_code(code::T, n);
-        return 0;
-    }
-    case 'X':
-        take_back_count();
-        put_code(code::X, count_);
-        return 0;
-    default:
-        return fail_char(125, c);
+        case 'X':
+            take_back_count();
+            put_code(code::X, count_);
+            return 0;
+        default:
+            return fail_char(125, c);
     }
 }
 

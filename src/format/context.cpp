@@ -30,15 +30,15 @@ void store_units(io_context *ctx, const char *s, int64_t n) {
 
 void store(io_context *ctx, const char *s, int64_t n) {
     switch (char_width(ctx->encoding)) {
-    case 1:
-        std::memcpy(ctx->record + ctx->pos, s, static_cast<size_t>(n));
-        break;
-    case 2:
-        store_units<uint16_t>(ctx, s, n);
-        break;
-    default:
-        store_units<uint32_t>(ctx, s, n);
-        break;
+        case 1:
+            std::memcpy(ctx->record + ctx->pos, s, static_cast<size_t>(n));
+            break;
+        case 2:
+            store_units<uint16_t>(ctx, s, n);
+            break;
+        default:
+            store_units<uint32_t>(ctx, s, n);
+            break;
     }
     ctx->pos += n;
 }
@@ -55,17 +55,17 @@ int32_t ioctx_put_unit(io_context *ctx, uint32_t unit) {
     if (int32_t rc = make_room(ctx)) return rc;
     char *dst = ctx->record + ctx->pos * char_width(ctx->encoding);
     switch (char_width(ctx->encoding)) {
-    case 1:
-        *dst = static_cast<char>(unit);
-        break;
-    case 2: {
-        uint16_t u = static_cast<uint16_t>(unit);
-        std::memcpy(dst, &u, sizeof u);
-        break;
-    }
-    default:
-        std::memcpy(dst, &unit, sizeof unit);
-        break;
+        case 1:
+            *dst = static_cast<char>(unit);
+            break;
+        case 2: {
+            uint16_t u = static_cast<uint16_t>(unit);
+            std::memcpy(dst, &u, sizeof u);
+            break;
+        }
+        default:
+            std::memcpy(dst, &unit, sizeof unit);
+            break;
     }
     ++ctx->pos;
     return 0;

@@ -17,14 +17,14 @@ namespace korvo::format {
 // Width in bytes of one character in the record buffer for an encoding code.
 constexpr int char_width(int32_t encoding) {
     switch (encoding) {
-    case 7:
-    case 10:
-    case 11:
-        return 2;
-    case 9:
-        return 4;
-    default:
-        return 1;
+        case 7:
+        case 10:
+        case 11:
+            return 2;
+        case 9:
+            return 4;
+        default:
+            return 1;
     }
 }
 

@@ -31,7 +31,7 @@ constexpr int EDIT_TABLE_SIZE = 144;
 // group end, format end) to STOP_CLASS; 0 for everything else.
 constexpr std::array<uint32_t, EDIT_TABLE_SIZE> make_edit_table() {
     std::array<uint32_t, EDIT_TABLE_SIZE> t{};
-    constexpr uint8_t bases[] = {code::F, code::E, code::D, code::G, code::L, code::A,
+    constexpr uint8_t bases[] = {code::F, code::E, code::D, code::G, code::L,  code::A,
                                  code::I, code::Z, code::O, code::B, code::EN, code::ES};
     for (uint8_t base : bases) {
         t[base] = base;
@@ -50,7 +50,9 @@ inline constexpr std::array<uint32_t, EDIT_TABLE_SIZE> edit_classes = make_edit_
 constexpr uint32_t edit_class(uint8_t c) { return c < EDIT_TABLE_SIZE ? edit_classes[c] : 0; }
 
 // Whether c is a data edit (DT included).
-constexpr bool is_data_code(uint8_t c) { return c == code::DT || (edit_class(c) != 0 && edit_class(c) != STOP_CLASS); }
+constexpr bool is_data_code(uint8_t c) {
+    return c == code::DT || (edit_class(c) != 0 && edit_class(c) != STOP_CLASS);
+}
 
 }  // namespace korvo::format
 

@@ -25,8 +25,8 @@ int32_t inherit_modes(io_context *ctx, int32_t mode) {
     const io_context *parent = parent_of(ctx);
     // A child output statement under a list-directed or namelist parent that
     // has written nothing yet starts its record with a blank.
-    if (mode != MODE_INPUT && ctx->pos == 0 && parent != nullptr && (parent->state & KORVO_STATE_FORMAT) == 0 &&
-        parent->tidemark == -1)
+    if (mode != MODE_INPUT && ctx->pos == 0 && parent != nullptr &&
+        (parent->state & KORVO_STATE_FORMAT) == 0 && parent->tidemark == -1)
         if (int32_t rc = ioctx_putc(ctx, ' ')) return rc;
     ctx->state |= KORVO_STATE_FORMAT;
     ctx->depth = 0;

@@ -23,8 +23,8 @@ int32_t lookup(const char *value, int64_t len, const keyword (&table)[N]) {
 constexpr keyword blank_keys[] = {{"NULL", 0}, {"ZERO", 1}};
 constexpr keyword decimal_keys[] = {{"POINT", '.'}, {"COMMA", ','}};
 constexpr keyword pad_keys[] = {{"YES", 1}, {"NO", 0}};
-constexpr keyword round_keys[] = {{"PROCESSOR_DEFINED", 0}, {"UP", 1},      {"DOWN", 2},
-                                  {"ZERO", 3},              {"NEAREST", 4}, {"COMPATIBLE", 5}};
+constexpr keyword round_keys[] = {{"PROCESSOR_DEFINED", 0}, {"UP", 1},        {"DOWN", 2}, {"ZERO", 3},
+                                  {"NEAREST", 4},           {"COMPATIBLE", 5}};
 constexpr keyword delim_keys[] = {{"NONE", 0}, {"APOSTROPHE", 39}, {"QUOTE", 34}};
 constexpr keyword sign_keys[] = {{"PROCESSOR_DEFINED", 2}, {"PLUS", 0}, {"SUPPRESS", 1}};
 constexpr keyword yes_no_keys[] = {{"YES", 1}, {"NO", 0}};

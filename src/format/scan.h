@@ -8,8 +8,8 @@
 namespace korvo::format {
 
 struct text_cursor {
-    const char *p;    // next character
-    const char *last; // last character of the format; nothing beyond it is read
+    const char *p;     // next character
+    const char *last;  // last character of the format; nothing beyond it is read
 
     bool past_end() const { return p > last; }
     bool at_last() const { return p == last; }

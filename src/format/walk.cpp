@@ -61,7 +61,8 @@ int32_t catch_up(io_context *ctx, int32_t mode) {
 }
 
 int32_t advance_edit(io_context *ctx, int32_t mode) {
-    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, mode) : __TAVf2003_maybe_next_edit(ctx, mode);
+    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, mode)
+                              : __TAVf2003_maybe_next_edit(ctx, mode);
 }
 
 }  // namespace korvo::format

@@ -11,13 +11,13 @@ namespace korvo::format {
 namespace {
 
 class list_walk {
-public:
+  public:
     list_walk(io_context *ctx, int32_t mode)
         : ctx_(ctx), mode_(mode), p_(ctx->format_pos), last_(ctx->format_end) {}
 
     int32_t run();
 
-private:
+  private:
     int32_t fail(int32_t code) {
         ctx_->format_pos = p_;
         return __TAVf2003_ioerr(ctx_, code);
@@ -112,102 +112,128 @@ int32_t list_walk::data_edit(uint8_t c) {
 int32_t list_walk::control_edit(uint8_t c, bool &stop) {
     int32_t v[2] = {0, 0};
     switch (c) {
-    case code::S:
-    case code::SS: set_sign_mode(ctx_, 1); return 0;
-    case code::SP: set_sign_mode(ctx_, 0); return 0;
-    case code::BN: set_blank_mode(ctx_, 0); return 0;
-    case code::BZ: set_blank_mode(ctx_, 1); return 0;
-    case code::DC: set_decimal_mode(ctx_, ','); return 0;
-    case code::DP: set_decimal_mode(ctx_, '.'); return 0;
-    case code::RU: set_round_mode(ctx_, 1); return 0;
-    case code::RD: set_round_mode(ctx_, 2); return 0;
-    case code::RZ: set_round_mode(ctx_, 3); return 0;
-    case code::RN: set_round_mode(ctx_, 4); return 0;
-    case code::RC: set_round_mode(ctx_, 5); return 0;
-    case code::RP: set_round_mode(ctx_, 0); return 0;
-    case code::DOLLAR: stop_advancing(ctx_); return 0;
-    case code::P_POS:
-    case code::P_NEG:
-        if (int32_t rc = operands(1, v)) return rc;
-        ctx_->k = v[0];
-        return 0;
-    case code::STRING:
-        if (int32_t rc = operands(1, v)) return rc;
-        if (mode_ == MODE_INPUT) return fail(133);
-        ctx_->repeat = v[0];
-        if (ctx_->pos > high_)
-            if (int32_t rc = position_file_from(ctx_, high_, mode_)) return rc;
-        ctx_->format_pos = p_;
-        if (int32_t rc = H_edit(ctx_)) return rc;
-        p_ = ctx_->format_pos;
-        after_string(ctx_, high_);
-        return 0;
-    case code::T:
-        if (int32_t rc = operands(1, v)) return rc;
-        move_t(ctx_, v[0] < 1 ? 1 : v[0], high_);
-        return 0;
-    case code::TLR: {
-        if (int32_t rc = operands(1, v)) return rc;
-        const int64_t n = v[0];
-        if (n < 0)
-            move_tl(ctx_, -n, high_);
-        else
-            move_tr(ctx_, n, high_);
-        return 0;
-    }
-    case code::X:
-        if (int32_t rc = operands(1, v)) return rc;
-        move_x(ctx_, v[0] < 0 ? 0 : v[0]);
-        return 0;
-    case code::REPEAT:
-        if (int32_t rc = operands(1, v)) return rc;
-        ctx_->repeating = 1;
-        ctx_->repeat = v[0];
-        return 0;
-    case code::COLON:
-        ctx_->format_pos = p_;
-        stop = true;
-        return stop_without_data_edit(ctx_, high_, mode_);
-    case code::SLASH:
-        return walk_slash(ctx_, high_, ctx_->repeat);
-    case code::GROUP: {
-        const char *at = p_ - 1;
-        if (int32_t rc = operands(2, v)) return rc;
-        if (ctx_->depth >= KORVO_MAX_GROUP_DEPTH) return fail(118);
-        const int d = ctx_->depth++;
-        ctx_->group_start[d] = p_;
-        ctx_->group_count[d] = v[1];
-        if (v[1] == -1) ctx_->data_seen = 0;
-        if (d == 0) {
-            ctx_->revert_pos = at;
-            ctx_->revert_depth = 1;
-            ctx_->revert_count = v[1];
+        case code::S:
+        case code::SS:
+            set_sign_mode(ctx_, 1);
+            return 0;
+        case code::SP:
+            set_sign_mode(ctx_, 0);
+            return 0;
+        case code::BN:
+            set_blank_mode(ctx_, 0);
+            return 0;
+        case code::BZ:
+            set_blank_mode(ctx_, 1);
+            return 0;
+        case code::DC:
+            set_decimal_mode(ctx_, ',');
+            return 0;
+        case code::DP:
+            set_decimal_mode(ctx_, '.');
+            return 0;
+        case code::RU:
+            set_round_mode(ctx_, 1);
+            return 0;
+        case code::RD:
+            set_round_mode(ctx_, 2);
+            return 0;
+        case code::RZ:
+            set_round_mode(ctx_, 3);
+            return 0;
+        case code::RN:
+            set_round_mode(ctx_, 4);
+            return 0;
+        case code::RC:
+            set_round_mode(ctx_, 5);
+            return 0;
+        case code::RP:
+            set_round_mode(ctx_, 0);
+            return 0;
+        case code::DOLLAR:
+            stop_advancing(ctx_);
+            return 0;
+        case code::P_POS:
+        case code::P_NEG:
+            if (int32_t rc = operands(1, v)) return rc;
+            ctx_->k = v[0];
+            return 0;
+        case code::STRING:
+            if (int32_t rc = operands(1, v)) return rc;
+            if (mode_ == MODE_INPUT) return fail(133);
+            ctx_->repeat = v[0];
+            if (ctx_->pos > high_)
+                if (int32_t rc = position_file_from(ctx_, high_, mode_)) return rc;
+            ctx_->format_pos = p_;
+            if (int32_t rc = H_edit(ctx_)) return rc;
+            p_ = ctx_->format_pos;
+            after_string(ctx_, high_);
+            return 0;
+        case code::T:
+            if (int32_t rc = operands(1, v)) return rc;
+            move_t(ctx_, v[0] < 1 ? 1 : v[0], high_);
+            return 0;
+        case code::TLR: {
+            if (int32_t rc = operands(1, v)) return rc;
+            const int64_t n = v[0];
+            if (n < 0)
+                move_tl(ctx_, -n, high_);
+            else
+                move_tr(ctx_, n, high_);
+            return 0;
         }
-        return 0;
-    }
-    case code::GROUP_END: {
-        if (int32_t rc = operands(1, v)) return rc;
-        if (ctx_->depth == 0) return fail(116);
-        const int d = ctx_->depth - 1;
-        if (ctx_->group_count[d] == -1) {
-            // An unlimited group without a data edit would repeat for ever.
-            if (ctx_->data_seen == 0) return fail(245);
-            p_ = ctx_->group_start[d];
-        } else if (--ctx_->group_count[d] > 0) {
-            p_ = ctx_->group_start[d];
-        } else {
-            --ctx_->depth;
+        case code::X:
+            if (int32_t rc = operands(1, v)) return rc;
+            move_x(ctx_, v[0] < 0 ? 0 : v[0]);
+            return 0;
+        case code::REPEAT:
+            if (int32_t rc = operands(1, v)) return rc;
+            ctx_->repeating = 1;
+            ctx_->repeat = v[0];
+            return 0;
+        case code::COLON:
+            ctx_->format_pos = p_;
+            stop = true;
+            return stop_without_data_edit(ctx_, high_, mode_);
+        case code::SLASH:
+            return walk_slash(ctx_, high_, ctx_->repeat);
+        case code::GROUP: {
+            const char *at = p_ - 1;
+            if (int32_t rc = operands(2, v)) return rc;
+            if (ctx_->depth >= KORVO_MAX_GROUP_DEPTH) return fail(118);
+            const int d = ctx_->depth++;
+            ctx_->group_start[d] = p_;
+            ctx_->group_count[d] = v[1];
+            if (v[1] == -1) ctx_->data_seen = 0;
+            if (d == 0) {
+                ctx_->revert_pos = at;
+                ctx_->revert_depth = 1;
+                ctx_->revert_count = v[1];
+            }
+            return 0;
         }
-        return 0;
-    }
-    case code::END:
-        stop = true;
-        if (int32_t rc = stop_without_data_edit(ctx_, high_, mode_)) return rc;
-        ctx_->format_end = ctx_->format_pos = p_ - 1;
-        return 0;
-    default:
-        ctx_->format_pos = p_;
-        return __TAVf2003_ioerr(ctx_, 125, static_cast<int>(c));
+        case code::GROUP_END: {
+            if (int32_t rc = operands(1, v)) return rc;
+            if (ctx_->depth == 0) return fail(116);
+            const int d = ctx_->depth - 1;
+            if (ctx_->group_count[d] == -1) {
+                // An unlimited group without a data edit would repeat for ever.
+                if (ctx_->data_seen == 0) return fail(245);
+                p_ = ctx_->group_start[d];
+            } else if (--ctx_->group_count[d] > 0) {
+                p_ = ctx_->group_start[d];
+            } else {
+                --ctx_->depth;
+            }
+            return 0;
+        }
+        case code::END:
+            stop = true;
+            if (int32_t rc = stop_without_data_edit(ctx_, high_, mode_)) return rc;
+            ctx_->format_end = ctx_->format_pos = p_ - 1;
+            return 0;
+        default:
+            ctx_->format_pos = p_;
+            return __TAVf2003_ioerr(ctx_, 125, static_cast<int>(c));
     }
 }
 

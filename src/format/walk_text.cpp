@@ -9,13 +9,13 @@ namespace korvo::format {
 namespace {
 
 class text_walk {
-public:
+  public:
     text_walk(io_context *ctx, int32_t mode)
         : ctx_(ctx), mode_(mode), input_(mode == MODE_INPUT), cur_{ctx->format_pos, ctx->format_end} {}
 
     int32_t run();
 
-private:
+  private:
     int32_t fail(int32_t code) {
         ctx_->format_pos = cur_.p;
         return __TAVf2003_ioerr(ctx_, code);
@@ -92,142 +92,142 @@ int32_t text_walk::run() {
         const char c = upper(*cur_.p++);
         ctx_->edit_code = c;
         switch (c) {
-        case '\'':
-        case '"':
-            if (repeated) return fail(130);
-            if (input_) return fail(133);
-            if (int32_t rc = catch_up_now()) return rc;
-            if (int32_t rc = quoted_string(ctx_, cur_, c)) return rc;
-            after_string(ctx_, high_);
-            break;
-        case '$':
-            stop_advancing(ctx_);
-            break;
-        case '(':
-            if (int32_t rc = open_group()) return rc;
-            break;
-        case ')': {
-            bool ended = false;
-            if (int32_t rc = close_group(ended)) return rc;
-            if (ended) return 0;
-            break;
-        }
-        case '+':
-        case '-': {
-            int32_t n = 0;
-            if (int32_t rc = number(n)) return rc;
-            ctx_->signed_value = n;
-            if (upper(cur_.peek()) != 'P') return fail(123);
-            ++cur_.p;
-            ctx_->k = c == '-' ? -n : n;
-            break;
-        }
-        case ',':
-            if (repeated) return fail(126);
-            break;
-        case '/':
-            if (int32_t rc = walk_slash(ctx_, high_, ctx_->repeat)) return rc;
-            break;
-        case ':':
-            ctx_->format_pos = cur_.p;
-            return stop_without_data_edit(ctx_, high_, mode_);
-        case 'A':
-            cur_.skip_blanks();
-            ctx_->w = 0;
-            if (cur_.digit_next()) {
-                if (int32_t rc = number(ctx_->w)) return rc;
-                if (ctx_->w == 0) return fail(121);
-            }
-            return data_edit();
-        case 'B':
-            cur_.skip_blanks();
-            if (cur_.digit_next()) return edit_I();
-            if (upper(cur_.peek()) == 'N' || upper(cur_.peek()) == 'Z') {
-                if (repeated) return fail(128);
-                set_blank_mode(ctx_, upper(*cur_.p++) == 'Z' ? 1 : 0);
+            case '\'':
+            case '"':
+                if (repeated) return fail(130);
+                if (input_) return fail(133);
+                if (int32_t rc = catch_up_now()) return rc;
+                if (int32_t rc = quoted_string(ctx_, cur_, c)) return rc;
+                after_string(ctx_, high_);
+                break;
+            case '$':
+                stop_advancing(ctx_);
+                break;
+            case '(':
+                if (int32_t rc = open_group()) return rc;
+                break;
+            case ')': {
+                bool ended = false;
+                if (int32_t rc = close_group(ended)) return rc;
+                if (ended) return 0;
                 break;
             }
-            ctx_->w = -1;
-            ctx_->m = 1;
-            return data_edit();
-        case 'D': {
-            const char next = upper(cur_.peek());
-            if (next == 'C' || next == 'P') {
+            case '+':
+            case '-': {
+                int32_t n = 0;
+                if (int32_t rc = number(n)) return rc;
+                ctx_->signed_value = n;
+                if (upper(cur_.peek()) != 'P') return fail(123);
                 ++cur_.p;
-                set_decimal_mode(ctx_, next == 'C' ? ',' : '.');
+                ctx_->k = c == '-' ? -n : n;
                 break;
             }
-            if (next == 'T') {
-                ++cur_.p;
-                ctx_->edit_code2 = 'T';
+            case ',':
+                if (repeated) return fail(126);
+                break;
+            case '/':
+                if (int32_t rc = walk_slash(ctx_, high_, ctx_->repeat)) return rc;
+                break;
+            case ':':
+                ctx_->format_pos = cur_.p;
+                return stop_without_data_edit(ctx_, high_, mode_);
+            case 'A':
+                cur_.skip_blanks();
+                ctx_->w = 0;
+                if (cur_.digit_next()) {
+                    if (int32_t rc = number(ctx_->w)) return rc;
+                    if (ctx_->w == 0) return fail(121);
+                }
                 return data_edit();
+            case 'B':
+                cur_.skip_blanks();
+                if (cur_.digit_next()) return edit_I();
+                if (upper(cur_.peek()) == 'N' || upper(cur_.peek()) == 'Z') {
+                    if (repeated) return fail(128);
+                    set_blank_mode(ctx_, upper(*cur_.p++) == 'Z' ? 1 : 0);
+                    break;
+                }
+                ctx_->w = -1;
+                ctx_->m = 1;
+                return data_edit();
+            case 'D': {
+                const char next = upper(cur_.peek());
+                if (next == 'C' || next == 'P') {
+                    ++cur_.p;
+                    set_decimal_mode(ctx_, next == 'C' ? ',' : '.');
+                    break;
+                }
+                if (next == 'T') {
+                    ++cur_.p;
+                    ctx_->edit_code2 = 'T';
+                    return data_edit();
+                }
+                ctx_->edit_code2 = 0;
+                ctx_->e = -1;
+                return edit_F();
             }
-            ctx_->edit_code2 = 0;
-            ctx_->e = -1;
-            return edit_F();
-        }
-        case 'E': {
-            cur_.skip_blanks();
-            const char next = upper(cur_.peek());
-            ctx_->edit_code2 = 0;
-            if (next == 'N' || next == 'S') {
-                ++cur_.p;
-                ctx_->edit_code2 = next;
+            case 'E': {
+                cur_.skip_blanks();
+                const char next = upper(cur_.peek());
+                ctx_->edit_code2 = 0;
+                if (next == 'N' || next == 'S') {
+                    ++cur_.p;
+                    ctx_->edit_code2 = next;
+                }
+                cur_.skip_blanks();
+                return edit_G(false);
             }
-            cur_.skip_blanks();
-            return edit_G(false);
-        }
-        case 'F':
-            return edit_F();
-        case 'G':
-            return edit_G(true);
-        case 'H':
-            if (!repeated) return fail(129);
-            if (input_) return fail(133);
-            if (int32_t rc = catch_up_now()) return rc;
-            ctx_->format_pos = cur_.p;
-            if (int32_t rc = H_edit(ctx_)) return rc;
-            cur_.p = ctx_->format_pos;
-            after_string(ctx_, high_);
-            break;
-        case 'I':
-        case 'O':
-        case 'Z':
-            return edit_I();
-        case 'L':
-            ctx_->w = -1;
-            if (cur_.digit_next()) {
-                if (int32_t rc = number(ctx_->w)) return rc;
-                if (ctx_->w == 0) return fail(121);
-            }
-            return data_edit();
-        case 'P':
-            ctx_->k = 1;
-            break;
-        case 'R':
-            if (repeated) return fail(250);
-            if (int32_t rc = edit_R()) return rc;
-            break;
-        case 'S':
-            if (repeated) return fail(127);
-            cur_.skip_blanks();
-            if (upper(cur_.peek()) == 'P') {
-                ++cur_.p;
-                set_sign_mode(ctx_, 0);
-            } else {
-                if (upper(cur_.peek()) == 'S') ++cur_.p;
-                set_sign_mode(ctx_, 1);
-            }
-            break;
-        case 'T':
-            if (repeated) return fail(132);
-            if (int32_t rc = edit_T()) return rc;
-            break;
-        case 'X':
-            move_x(ctx_, ctx_->repeat);
-            break;
-        default:
-            return fail_letter(c);
+            case 'F':
+                return edit_F();
+            case 'G':
+                return edit_G(true);
+            case 'H':
+                if (!repeated) return fail(129);
+                if (input_) return fail(133);
+                if (int32_t rc = catch_up_now()) return rc;
+                ctx_->format_pos = cur_.p;
+                if (int32_t rc = H_edit(ctx_)) return rc;
+                cur_.p = ctx_->format_pos;
+                after_string(ctx_, high_);
+                break;
+            case 'I':
+            case 'O':
+            case 'Z':
+                return edit_I();
+            case 'L':
+                ctx_->w = -1;
+                if (cur_.digit_next()) {
+                    if (int32_t rc = number(ctx_->w)) return rc;
+                    if (ctx_->w == 0) return fail(121);
+                }
+                return data_edit();
+            case 'P':
+                ctx_->k = 1;
+                break;
+            case 'R':
+                if (repeated) return fail(250);
+                if (int32_t rc = edit_R()) return rc;
+                break;
+            case 'S':
+                if (repeated) return fail(127);
+                cur_.skip_blanks();
+                if (upper(cur_.peek()) == 'P') {
+                    ++cur_.p;
+                    set_sign_mode(ctx_, 0);
+                } else {
+                    if (upper(cur_.peek()) == 'S') ++cur_.p;
+                    set_sign_mode(ctx_, 1);
+                }
+                break;
+            case 'T':
+                if (repeated) return fail(132);
+                if (int32_t rc = edit_T()) return rc;
+                break;
+            case 'X':
+                move_x(ctx_, ctx_->repeat);
+                break;
+            default:
+                return fail_letter(c);
         }
     }
 }
@@ -331,13 +331,26 @@ int32_t text_walk::edit_R() {
     cur_.skip_blanks();
     int32_t round = -1;
     switch (upper(cur_.peek())) {
-    case 'U': round = 1; break;
-    case 'D': round = 2; break;
-    case 'Z': round = 3; break;
-    case 'N': round = 4; break;
-    case 'C': round = 5; break;
-    case 'P': round = 0; break;
-    default: return fail_letter('R');
+        case 'U':
+            round = 1;
+            break;
+        case 'D':
+            round = 2;
+            break;
+        case 'Z':
+            round = 3;
+            break;
+        case 'N':
+            round = 4;
+            break;
+        case 'C':
+            round = 5;
+            break;
+        case 'P':
+            round = 0;
+            break;
+        default:
+            return fail_letter('R');
     }
     ++cur_.p;
     set_round_mode(ctx_, round);

@@ -39,7 +39,8 @@ bytes list() { return bytes().c(29); }
 std::string end(bytes b) { return b.c(31).i(1).b; }
 
 // Compiles fmt for mode; the edit list, or the raised code in rc.
-std::string compiled(const std::string &fmt, int32_t mode, int32_t *rc = nullptr, int32_t *is_compiled = nullptr) {
+std::string compiled(const std::string &fmt, int32_t mode, int32_t *rc = nullptr,
+                     int32_t *is_compiled = nullptr) {
     statement s(16);
     exact_copy f(fmt);
     int32_t r = __TAVf2003_establish_format_internal(&s.ctx, f.p, f.len, mode);
@@ -69,12 +70,52 @@ TEST(Compiler, ByteCodeOfEveryEdit) {
         {"(G0)", 2, end(list().c(41))},
         {"(I5)XYZ", 2, end(list().c(48).i(5))},
         {"(F10.3,E10.3,E10.3E2,D9.2,G8.2,G8.2E2)", 2,
-         end(list().c(32).i(10).i(3).c(33).i(10).i(3).c(34).i(10).i(3).i(2).c(37).i(9).i(2).c(39).i(8).i(2).c(40).i(8).i(2).i(2))},
+         end(list()
+                 .c(32)
+                 .i(10)
+                 .i(3)
+                 .c(33)
+                 .i(10)
+                 .i(3)
+                 .c(34)
+                 .i(10)
+                 .i(3)
+                 .i(2)
+                 .c(37)
+                 .i(9)
+                 .i(2)
+                 .c(39)
+                 .i(8)
+                 .i(2)
+                 .c(40)
+                 .i(8)
+                 .i(2)
+                 .i(2))},
         {"(EN8.2,EN8.2E3,ES9.1,ES9.1E2)", 2,
          end(list().c(58).i(8).i(2).c(59).i(8).i(2).i(3).c(60).i(9).i(1).c(61).i(9).i(1).i(2))},
         {"(L2,L,A4,A)", 2, end(list().c(43).i(2).c(123).c(44).i(4).c(45))},
         {"(I4,Z4,O4,B4,I4.2,Z4.2,O4.2,B4.2)", 2,
-         end(list().c(48).i(4).c(49).i(4).c(50).i(4).c(51).i(4).c(54).i(4).i(2).c(55).i(4).i(2).c(56).i(4).i(2).c(57).i(4).i(2))},
+         end(list()
+                 .c(48)
+                 .i(4)
+                 .c(49)
+                 .i(4)
+                 .c(50)
+                 .i(4)
+                 .c(51)
+                 .i(4)
+                 .c(54)
+                 .i(4)
+                 .i(2)
+                 .c(55)
+                 .i(4)
+                 .i(2)
+                 .c(56)
+                 .i(4)
+                 .i(2)
+                 .c(57)
+                 .i(4)
+                 .i(2))},
         {"(F,E,D,G,EN,ES,I,Z,O,B)", 2,
          end(list().c(112).c(113).c(117).c(119).c(138).c(140).c(128).c(129).c(130).c(131))},
         {"(S,SS,SP,BN,BZ)", 1, end(list().c(12).c(13).c(14).c(15).c(16))},
@@ -88,9 +129,11 @@ TEST(Compiler, ByteCodeOfEveryEdit) {
         {"(3B)", 2, end(list().c(21).i(3).c(131))},
         {"(B 5, D 7.1, A 3, E 6.2)", 2, end(list().c(51).i(5).c(37).i(7).i(1).c(44).i(3).c(33).i(6).i(2))},
         {"(\"x\"\"y\")", 2, end(list().c(18).s("x\"y"))},
-        {"(i3,f4.1,g0,l1,tl1,rn)", 2, end(list().c(48).i(3).c(32).i(4).i(1).c(41).c(43).i(1).c(24).i(-1).c(102))},
+        {"(i3,f4.1,g0,l1,tl1,rn)", 2,
+         end(list().c(48).i(3).c(32).i(4).i(1).c(41).c(43).i(1).c(24).i(-1).c(102))},
         {"(2(3(I1),X),*(A))", 2,
-         end(list().group(2).group(3).c(48).i(1).c(30).i(10).c(20).i(1).c(30).i(1).group(-1).c(45).c(30).i(39))},
+         end(list().group(2).group(3).c(48).i(1).c(30).i(10).c(20).i(1).c(30).i(1).group(-1).c(45).c(30).i(
+             39))},
         {"(1 2 I3)", 2, end(list().c(21).i(12).c(48).i(3))},
         {"(2147483647X,I1)", 2, end(list().c(20).i(2147483647).c(48).i(1))},
     };
@@ -111,21 +154,35 @@ struct error_case {
 // Errors found while compiling; the text walk raises the same codes (see the
 // walk tests), except where it only meets the fault later.
 const error_case compile_errors[] = {
-    {"I5)", 2, 115},       {"", 2, 115},          {"   ", 2, 115},       {"(I5", 2, 116},
-    {"(I5,", 2, 116},      {"(I5 x", 2, 116},     {"((I3)", 2, 116},    {"(2(", 2, 116},
-    {"(40(I3),I5", 2, 116}, {"(T)", 2, 119},      {"(F10.)", 2, 119},   {"(TX)", 2, 120},
-    {"(I2147483648)", 2, 120}, {"(99999999999X)", 2, 120}, {"(I0)", 1, 121}, {"(0I5)", 2, 121},
-    {"(T0)", 2, 121},      {"(TL0)", 2, 121},     {"(L0)", 2, 121},     {"(A0)", 2, 121},
-    {"(E0.3)", 2, 121},    {"(E8.3E0)", 2, 121},  {"(G0)", 1, 121},     {"(F0.1)", 1, 121},
-    {"(F10)", 2, 122},     {"(E10)", 2, 122},     {"(G5)", 2, 122},     {"(D9)", 2, 122},
-    {"(+3)", 2, 123},      {"(-3I2)", 2, 123},    {"(Q)", 2, 125},      {"(RQ)", 2, 125},
-    {"(R)", 2, 125},       {"(F 10.2)", 2, 125},  {"(3,I5)", 2, 126},   {"(2S)", 2, 127},
-    {"(2SP)", 2, 127},     {"(2BN)", 2, 128},     {"(2BZ)", 2, 128},    {"(H)", 2, 129},
-    {"(2'ab')", 2, 130},   {"(2T5)", 2, 132},     {"(I5,3)", 2, 132},   {"(2(I5)3)", 2, 132},
-    {"('ab')", 1, 133},    {"(2Hab)", 1, 133},    {"(I5,'ab)", 2, 137}, {"(5Habc)", 2, 137},
-    {"(4Habc)", 2, 137},   {"(())", 2, 243},      {"(I3,( ))", 2, 243}, {"(*I3)", 2, 244},
-    {"(* X)", 2, 244},     {"(*(X))", 2, 245},    {"(2(*(X)))", 2, 245}, {"(I3,*(2(X),*(I2)),*(X))", 2, 245},
-    {"(G0.3E2)", 2, 249},  {"(2RU)", 2, 250},
+    {"I5)", 2, 115},           {"", 2, 115},
+    {"   ", 2, 115},           {"(I5", 2, 116},
+    {"(I5,", 2, 116},          {"(I5 x", 2, 116},
+    {"((I3)", 2, 116},         {"(2(", 2, 116},
+    {"(40(I3),I5", 2, 116},    {"(T)", 2, 119},
+    {"(F10.)", 2, 119},        {"(TX)", 2, 120},
+    {"(I2147483648)", 2, 120}, {"(99999999999X)", 2, 120},
+    {"(I0)", 1, 121},          {"(0I5)", 2, 121},
+    {"(T0)", 2, 121},          {"(TL0)", 2, 121},
+    {"(L0)", 2, 121},          {"(A0)", 2, 121},
+    {"(E0.3)", 2, 121},        {"(E8.3E0)", 2, 121},
+    {"(G0)", 1, 121},          {"(F0.1)", 1, 121},
+    {"(F10)", 2, 122},         {"(E10)", 2, 122},
+    {"(G5)", 2, 122},          {"(D9)", 2, 122},
+    {"(+3)", 2, 123},          {"(-3I2)", 2, 123},
+    {"(Q)", 2, 125},           {"(RQ)", 2, 125},
+    {"(R)", 2, 125},           {"(F 10.2)", 2, 125},
+    {"(3,I5)", 2, 126},        {"(2S)", 2, 127},
+    {"(2SP)", 2, 127},         {"(2BN)", 2, 128},
+    {"(2BZ)", 2, 128},         {"(H)", 2, 129},
+    {"(2'ab')", 2, 130},       {"(2T5)", 2, 132},
+    {"(I5,3)", 2, 132},        {"(2(I5)3)", 2, 132},
+    {"('ab')", 1, 133},        {"(2Hab)", 1, 133},
+    {"(I5,'ab)", 2, 137},      {"(5Habc)", 2, 137},
+    {"(4Habc)", 2, 137},       {"(())", 2, 243},
+    {"(I3,( ))", 2, 243},      {"(*I3)", 2, 244},
+    {"(* X)", 2, 244},         {"(*(X))", 2, 245},
+    {"(2(*(X)))", 2, 245},     {"(I3,*(2(X),*(I2)),*(X))", 2, 245},
+    {"(G0.3E2)", 2, 249},      {"(2RU)", 2, 250},
 };
 
 TEST(Compiler, ErrorsAreRaisedWithTheirCodes) {
@@ -162,7 +219,10 @@ TEST(Compiler, ColonFallsBackToTheTextForm) {
 }
 
 std::string nested(int depth) {
-    return "(" + std::string(static_cast<size_t>(depth), '(') + "I3" + std::string(static_cast<size_t>(depth), ')') + ")";
+    std::string s(static_cast<size_t>(depth) + 1, '(');
+    s.append("I3");
+    s.append(static_cast<size_t>(depth) + 1, ')');
+    return s;
 }
 
 TEST(Compiler, DeepNestingBelowTheLimitCompiles) {
@@ -184,14 +244,14 @@ TEST(Compiler, DeepestFormatsRevertInBothForms) {
         statement s(8);
         exact_copy f(nested(depth));
         ASSERT_EQ(__TAVf2003_establish_format_internal(&s.ctx, f.p, f.len, 2), 0);
-        for (const char *item : {"1", "2", "3"})
-            ASSERT_EQ(korvo_test::write_item(&s.ctx, item), 0);
+        for (const char *item : {"1", "2", "3"}) ASSERT_EQ(korvo_test::write_item(&s.ctx, item), 0);
         EXPECT_EQ(s.output(), (std::vector<std::string>{"  1", "  2", "  3"}));
     }
 }
 
 TEST(Compiler, CountBeforeGroupIsTakenBackOnlyWhenWritten) {
-    EXPECT_EQ(compiled("(3(I1),*(I2))", 2), end(list().group(3).c(48).i(1).c(30).i(1).group(-1).c(48).i(2).c(30).i(20)));
+    EXPECT_EQ(compiled("(3(I1),*(I2))", 2),
+              end(list().group(3).c(48).i(1).c(30).i(1).group(-1).c(48).i(2).c(30).i(20)));
 }
 
 // Items of every size placed so that codes land on each side of the buffer's
@@ -262,9 +322,10 @@ TEST(Compiler, NegativeModeAsksForTheTextForm) {
 TEST(EditTable, ClassesOfEveryCode) {
     std::vector<uint32_t> expected(144, 0);
     const std::pair<std::vector<int>, uint32_t> groups[] = {
-        {{32, 112}, 32}, {{33, 34, 113}, 33}, {{37, 117}, 37}, {{39, 40, 41, 119}, 39}, {{43, 123}, 43},
-        {{44, 45}, 44},  {{48, 54, 128}, 48}, {{49, 55, 129}, 49}, {{50, 56, 130}, 50}, {{51, 57, 131}, 51},
-        {{58, 59, 138}, 58}, {{60, 61, 140}, 60}, {{26, 30, 31}, 26},
+        {{32, 112}, 32},     {{33, 34, 113}, 33}, {{37, 117}, 37},     {{39, 40, 41, 119}, 39},
+        {{43, 123}, 43},     {{44, 45}, 44},      {{48, 54, 128}, 48}, {{49, 55, 129}, 49},
+        {{50, 56, 130}, 50}, {{51, 57, 131}, 51}, {{58, 59, 138}, 58}, {{60, 61, 140}, 60},
+        {{26, 30, 31}, 26},
     };
     for (const auto &[codes, cls] : groups)
         for (int c : codes) expected[static_cast<size_t>(c)] = cls;

@@ -16,7 +16,8 @@ TEST(RecordStore, WidthAndExtensionFollowEncoding) {
         int32_t encoding;
         int width;
     };
-    for (row r : {row{0, 1}, row{1, 1}, row{3, 1}, row{4, 1}, row{5, 1}, row{7, 2}, row{10, 2}, row{11, 2}, row{9, 4}}) {
+    for (row r : {row{0, 1}, row{1, 1}, row{3, 1}, row{4, 1}, row{5, 1}, row{7, 2}, row{10, 2}, row{11, 2},
+                  row{9, 4}}) {
         SCOPED_TRACE(r.encoding);
         EXPECT_EQ(char_width(r.encoding), r.width);
         statement s(2);
@@ -97,8 +98,7 @@ TEST(RecordStore, OverflowWithoutRoomFailsAsAFullBuffer) {
 TEST(RecordStore, CharacterSinkWritesIntoItsContext) {
     statement s(4);
     char_sink sink{&s.ctx, &put_character, 0};
-    for (char c : std::string("1.5"))
-        ASSERT_EQ(sink.put(&sink, c), 0);
+    for (char c : std::string("1.5")) ASSERT_EQ(sink.put(&sink, c), 0);
     EXPECT_EQ(std::string(s.ctx.record, 3), "1.5");
 }
 

@@ -66,7 +66,8 @@ TEST_P(Positions, Records) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Positions,
-                         ::testing::Combine(::testing::ValuesIn(position_cases), ::testing::Values(text, edit_list)));
+                         ::testing::Combine(::testing::ValuesIn(position_cases),
+                                            ::testing::Values(text, edit_list)));
 
 TEST(Positions, UnusedMoveNeedsNoRoomInAFixedRecord) {
     for (form how : {text, edit_list}) {
@@ -157,8 +158,8 @@ TEST(Strings, WideEncodings) {
         uint32_t unit;
     };
     const row rows[] = {
-        {"('\xE9')", text, 7, 0xFFE9},     {"('\xE9')", text, 9, 0xFFFFFFE9}, {"(1H\xE9)", text, 7, 0x00E9},
-        {"(1H\xE9)", text, 9, 0xE9},       {"('\xE9')", edit_list, 7, 0xE9},  {"(1H\xE9)", edit_list, 9, 0xE9},
+        {"('\xE9')", text, 7, 0xFFE9}, {"('\xE9')", text, 9, 0xFFFFFFE9}, {"(1H\xE9)", text, 7, 0x00E9},
+        {"(1H\xE9)", text, 9, 0xE9},   {"('\xE9')", edit_list, 7, 0xE9},  {"(1H\xE9)", edit_list, 9, 0xE9},
         {"('\xE9')", text, 0, 0xE9},
     };
     for (const row &r : rows) {
@@ -209,14 +210,22 @@ TEST(ModeEdits, SetTheirModesAndStateBits) {
         uint32_t bit;
     };
     const row rows[] = {
-        {"(S,I1)", &io_context::sign, 1, KORVO_STATE_SIGN_EDIT},   {"(SS,I1)", &io_context::sign, 1, KORVO_STATE_SIGN_EDIT},
-        {"(SP,I1)", &io_context::sign, 0, KORVO_STATE_SIGN_EDIT},  {"(BN,I1)", &io_context::blank, 0, KORVO_STATE_BLANK_EDIT},
-        {"(BZ,I1)", &io_context::blank, 1, KORVO_STATE_BLANK_EDIT}, {"(RU,I1)", &io_context::round, 1, KORVO_STATE_ROUND_EDIT},
-        {"(RD,I1)", &io_context::round, 2, KORVO_STATE_ROUND_EDIT}, {"(RZ,I1)", &io_context::round, 3, KORVO_STATE_ROUND_EDIT},
-        {"(RN,I1)", &io_context::round, 4, KORVO_STATE_ROUND_EDIT}, {"(RC,I1)", &io_context::round, 5, KORVO_STATE_ROUND_EDIT},
-        {"(RP,I1)", &io_context::round, 0, KORVO_STATE_ROUND_EDIT}, {"(3P,I1)", &io_context::k, 3, 0},
-        {"(-2P,I1)", &io_context::k, -2, 0},                        {"(+2P,I1)", &io_context::k, 2, 0},
-        {"(P,I1)", &io_context::k, 1, 0},                           {"(2P,0P,I1)", &io_context::k, 0, 0},
+        {"(S,I1)", &io_context::sign, 1, KORVO_STATE_SIGN_EDIT},
+        {"(SS,I1)", &io_context::sign, 1, KORVO_STATE_SIGN_EDIT},
+        {"(SP,I1)", &io_context::sign, 0, KORVO_STATE_SIGN_EDIT},
+        {"(BN,I1)", &io_context::blank, 0, KORVO_STATE_BLANK_EDIT},
+        {"(BZ,I1)", &io_context::blank, 1, KORVO_STATE_BLANK_EDIT},
+        {"(RU,I1)", &io_context::round, 1, KORVO_STATE_ROUND_EDIT},
+        {"(RD,I1)", &io_context::round, 2, KORVO_STATE_ROUND_EDIT},
+        {"(RZ,I1)", &io_context::round, 3, KORVO_STATE_ROUND_EDIT},
+        {"(RN,I1)", &io_context::round, 4, KORVO_STATE_ROUND_EDIT},
+        {"(RC,I1)", &io_context::round, 5, KORVO_STATE_ROUND_EDIT},
+        {"(RP,I1)", &io_context::round, 0, KORVO_STATE_ROUND_EDIT},
+        {"(3P,I1)", &io_context::k, 3, 0},
+        {"(-2P,I1)", &io_context::k, -2, 0},
+        {"(+2P,I1)", &io_context::k, 2, 0},
+        {"(P,I1)", &io_context::k, 1, 0},
+        {"(2P,0P,I1)", &io_context::k, 0, 0},
     };
     for (const row &r : rows)
         for (form how : {text, edit_list}) {
@@ -274,9 +283,11 @@ TEST(InputPositions, UnderflowOnlyWhenTheMoveIsUsed) {
         int underflows;
     };
     const row rows[] = {
-        {"(I2,5X,I2)", "123", 1, 0, 0},  {"(I2,5X,I2)", "123", 2, -2, 1},     {"(T20,I2)", "0123456789", 1, -2, 1},
-        {"(T5,I2)", "0123456789", 1, 0, 0}, {"(I2,T9,I2)", "0123456789", 2, 0, 0}, {"(I2,TR8,I2)", "0123456789", 2, 0, 0}, {"(I2,TR9,I2)", "0123456789", 2, -2, 1},
-        {"(I2,3X)", "0123", 1, 0, 0},    {"(I2,3X,:,I2)", "0123", 1, 0, 0},
+        {"(I2,5X,I2)", "123", 1, 0, 0},          {"(I2,5X,I2)", "123", 2, -2, 1},
+        {"(T20,I2)", "0123456789", 1, -2, 1},    {"(T5,I2)", "0123456789", 1, 0, 0},
+        {"(I2,T9,I2)", "0123456789", 2, 0, 0},   {"(I2,TR8,I2)", "0123456789", 2, 0, 0},
+        {"(I2,TR9,I2)", "0123456789", 2, -2, 1}, {"(I2,3X)", "0123", 1, 0, 0},
+        {"(I2,3X,:,I2)", "0123", 1, 0, 0},
     };
     for (const row &r : rows)
         for (form how : {text, edit_list}) {

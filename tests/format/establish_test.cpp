@@ -86,7 +86,8 @@ TEST_P(Establish, PaddingFollowsTheUnitAdvanceAndEor) {
         uint32_t cond;
         int32_t pad;
     };
-    for (row r : {row{false, 1, KORVO_COND_EOR, 0}, row{true, 1, 0, 1}, row{true, 0, 0, 0}, row{true, 0, KORVO_COND_EOR, 1}}) {
+    for (row r : {row{false, 1, KORVO_COND_EOR, 0}, row{true, 1, 0, 1}, row{true, 0, 0, 0},
+                  row{true, 0, KORVO_COND_EOR, 1}}) {
         unit_record unit{};
         unit.flags = r.unit_pads ? KORVO_UNIT_PAD : 0;
         statement s(8);

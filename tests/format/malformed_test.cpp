@@ -16,13 +16,26 @@ using korvo_test::statement;
 namespace {
 
 const char *valid_formats[] = {
-    "( 2I5.3 , 3X , 'ab''c' )", "(2(I3))", "(*(I3,1X))", "(I5,:,I5)", "(A,I2,(I3,I4))", "(3HabcI2,T5,TL2,TR3)",
-    "(F10.3,E10.3E2,EN8.2,ES9.1E2,D9.2,G8.2,G0)", "(S,SS,SP,BN,BZ,DC,DP,RU,RD,RZ,RN,RC,RP,I1)",
-    "(2P,-3P,+4P,P,I1,$)", "(L2,L,A4,A,Z4.2,O4,B,I)", "(\"x\"\"y\",/,2/,I1)", "(DT,I1)",
-    "(1X,2(3(I1,:),X),*(A1))", "(I2, 3X / I2)", "(G0.3,I1)",
+    "( 2I5.3 , 3X , 'ab''c' )",
+    "(2(I3))",
+    "(*(I3,1X))",
+    "(I5,:,I5)",
+    "(A,I2,(I3,I4))",
+    "(3HabcI2,T5,TL2,TR3)",
+    "(F10.3,E10.3E2,EN8.2,ES9.1E2,D9.2,G8.2,G0)",
+    "(S,SS,SP,BN,BZ,DC,DP,RU,RD,RZ,RN,RC,RP,I1)",
+    "(2P,-3P,+4P,P,I1,$)",
+    "(L2,L,A4,A,Z4.2,O4,B,I)",
+    "(\"x\"\"y\",/,2/,I1)",
+    "(DT,I1)",
+    "(1X,2(3(I1,:),X),*(A1))",
+    "(I2, 3X / I2)",
+    "(G0.3,I1)",
 };
 
-bool is_condition(int32_t rc) { return rc == -1 || rc == -2 || (rc >= 115 && rc <= 137) || (rc >= 243 && rc <= 250); }
+bool is_condition(int32_t rc) {
+    return rc == -1 || rc == -2 || (rc >= 115 && rc <= 137) || (rc >= 243 && rc <= 250);
+}
 
 enum form { text, edit_list };
 

@@ -38,7 +38,9 @@ TEST(ChangeableModes, AbsentSpecifiersChangeNothing) {
     statement s;
     io_context before;
     std::memcpy(&before, &s.ctx, sizeof before);
-    EXPECT_EQ(__TAVf2003_set_ioctx(&s.ctx, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(
+        __TAVf2003_set_ioctx(&s.ctx, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
+        0);
     EXPECT_EQ(std::memcmp(&before, &s.ctx, sizeof before), 0);
 }
 
@@ -50,12 +52,18 @@ TEST(ChangeableModes, KeywordTables) {
         int32_t expected;
     };
     const row rows[] = {
-        {0, "NULL", &io_context::blank, 0},          {0, "zero", &io_context::blank, 1},
-        {2, "YES", &io_context::pad, 1},             {2, "no  ", &io_context::pad, 0},
-        {3, "PROCESSOR_DEFINED", &io_context::round, 0}, {3, "UP", &io_context::round, 1},
-        {3, "down", &io_context::round, 2},          {3, "Zero", &io_context::round, 3},
-        {3, "NEAREST", &io_context::round, 4},       {3, "COMPATIBLE", &io_context::round, 5},
-        {5, "PROCESSOR_DEFINED", &io_context::sign, 2}, {5, "PLUS", &io_context::sign, 0},
+        {0, "NULL", &io_context::blank, 0},
+        {0, "zero", &io_context::blank, 1},
+        {2, "YES", &io_context::pad, 1},
+        {2, "no  ", &io_context::pad, 0},
+        {3, "PROCESSOR_DEFINED", &io_context::round, 0},
+        {3, "UP", &io_context::round, 1},
+        {3, "down", &io_context::round, 2},
+        {3, "Zero", &io_context::round, 3},
+        {3, "NEAREST", &io_context::round, 4},
+        {3, "COMPATIBLE", &io_context::round, 5},
+        {5, "PROCESSOR_DEFINED", &io_context::sign, 2},
+        {5, "PLUS", &io_context::sign, 0},
         {5, "suppress", &io_context::sign, 1},
     };
     for (const row &r : rows) {
@@ -101,8 +109,8 @@ TEST(ChangeableModes, InvalidValuesRaiseTheirCodes) {
 TEST(ChangeableModes, FirstFailingSpecifierEndsTheCallKeepingEarlierOnes) {
     statement s;
     spec zero{"ZERO"}, bad{"X"}, up{"UP"};
-    EXPECT_EQ(__TAVf2003_set_ioctx(&s.ctx, zero.p(), zero.n(), nullptr, 0, bad.p(), bad.n(), up.p(), up.n(), nullptr, 0,
-                                   nullptr, 0),
+    EXPECT_EQ(__TAVf2003_set_ioctx(&s.ctx, zero.p(), zero.n(), nullptr, 0, bad.p(), bad.n(), up.p(), up.n(),
+                                   nullptr, 0, nullptr, 0),
               170);
     EXPECT_EQ(s.ctx.blank, 1);
     EXPECT_EQ(s.ctx.round, 0);

@@ -111,7 +111,8 @@ struct statement {
 struct exact_copy {
     char *p;
     int64_t len;
-    explicit exact_copy(const std::string &s) : p(static_cast<char *>(std::malloc(s.size() + 1))), len(static_cast<int64_t>(s.size())) {
+    explicit exact_copy(const std::string &s)
+        : p(static_cast<char *>(std::malloc(s.size() + 1))), len(static_cast<int64_t>(s.size())) {
         std::memcpy(p, s.data(), s.size());
     }
     ~exact_copy() { std::free(p); }
@@ -123,11 +124,16 @@ struct exact_copy {
 inline char current_letter(const io_context *ctx) {
     if (ctx->compiled == 0) return ctx->edit_code;
     switch (korvo::format::edit_class(static_cast<uint8_t>(ctx->edit_code))) {
-    case 48: return 'I';
-    case 44: return 'A';
-    case 43: return 'L';
-    case 32: return 'F';
-    default: return '?';
+        case 48:
+            return 'I';
+        case 44:
+            return 'A';
+        case 43:
+            return 'L';
+        case 32:
+            return 'F';
+        default:
+            return '?';
     }
 }
 

@@ -82,20 +82,46 @@ class Walk : public ::testing::TestWithParam<walk_case> {};
 TEST_P(Walk, TextForm) { EXPECT_EQ(write(GetParam().format, GetParam().items, text), GetParam().expected); }
 
 // Formats with a colon are established as text by the same entry point.
-TEST_P(Walk, EditListForm) { EXPECT_EQ(write(GetParam().format, GetParam().items, edit_list), GetParam().expected); }
+TEST_P(Walk, EditListForm) {
+    EXPECT_EQ(write(GetParam().format, GetParam().items, edit_list), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Examples, Walk, ::testing::ValuesIn(walk_cases));
 
 // Formats covering every edit that the test writer can carry items under;
 // both forms must give the same records and results.
 const char *agreement_formats[] = {
-    "(I3,2X,A2)", "(2(I2,1X),A)", "(I3,/,I3)", "(I3,2/I3)", "(T5,I2,TL3,I1)", "(A3,TR2,A1)",
-    "('ab',I2,3Hxyz)", "(*(I3,1X))", "(3(A1,I1))", "(I1,(I2,(I3)))", "(2P,I3,SP,BZ,RU,DC,I2)",
-    "(I2,3X/I2)", "(I2,3X)", "(A5,T2,A1)", "(I2,T1,I1,T8,I1)", "(I1,2(I1,2(I1,'-')),/)", "($,I3,'x')",
-    "(X,'q''r',2HST)", "(A,10X,A)", "(1X,I1,TL1,I1)", "(I3,SS,S,BN,RD,RZ,RN,RC,RP,DP,I3)",
-    "(2(/),I1)", "(3X,2(TR1,I1))", "(X)", "(I2,3(X))", "(I1, 2 ( I2 , 3X ) , A1 )",
+    "(I3,2X,A2)",
+    "(2(I2,1X),A)",
+    "(I3,/,I3)",
+    "(I3,2/I3)",
+    "(T5,I2,TL3,I1)",
+    "(A3,TR2,A1)",
+    "('ab',I2,3Hxyz)",
+    "(*(I3,1X))",
+    "(3(A1,I1))",
+    "(I1,(I2,(I3)))",
+    "(2P,I3,SP,BZ,RU,DC,I2)",
+    "(I2,3X/I2)",
+    "(I2,3X)",
+    "(A5,T2,A1)",
+    "(I2,T1,I1,T8,I1)",
+    "(I1,2(I1,2(I1,'-')),/)",
+    "($,I3,'x')",
+    "(X,'q''r',2HST)",
+    "(A,10X,A)",
+    "(1X,I1,TL1,I1)",
+    "(I3,SS,S,BN,RD,RZ,RN,RC,RP,DP,I3)",
+    "(2(/),I1)",
+    "(3X,2(TR1,I1))",
+    "(X)",
+    "(I2,3(X))",
+    "(I1, 2 ( I2 , 3X ) , A1 )",
     // A count used up by a control edit does not carry over to the next item.
-    "(I1,2$,I1)", "(I1,2DC,I1)", "(I1,2DP,A1)", "(I3,2/,I3)",
+    "(I1,2$,I1)",
+    "(I1,2DC,I1)",
+    "(I1,2DP,A1)",
+    "(I3,2/,I3)",
 };
 
 class FormsAgree : public ::testing::TestWithParam<const char *> {};
@@ -132,12 +158,14 @@ TEST(Walk, OperandsOfTheCurrentEdit) {
         int32_t w, d, e, m;
     };
     const row rows[] = {
-        {"(F8.3)", 'F', 0, 8, 3, 7, 1},     {"(E9.2E3)", 'E', 0, 9, 2, 3, 1},  {"(EN9.2)", 'E', 'N', 9, 2, -1, 1},
-        {"(ES 9.2)", 'E', 'S', 9, 2, -1, 1}, {"(D7.1)", 'D', 0, 7, 1, -1, 1},   {"(G0)", 'G', 0, 0, -1, -1, 1},
-        {"(G0.4)", 'G', 0, 0, 4, -1, 1},    {"(G6.2)", 'G', 0, 6, 2, -1, 1},   {"(I4.2)", 'I', 0, 4, -1, 7, 2},
-        {"(Z)", 'Z', 0, -1, -1, 7, 1},     {"(B 8)", 'B', 0, 8, -1, 7, 1},   {"(L)", 'L', 0, -1, -1, 7, 1},
-        {"(A)", 'A', 0, 0, -1, 7, 1},      {"(A 7)", 'A', 0, 7, -1, 7, 1},   {"(F)", 'F', 0, -1, -1, -1, 1},
-        {"(DT)", 'D', 'T', -1, -1, 7, 1},
+        {"(F8.3)", 'F', 0, 8, 3, 7, 1},     {"(E9.2E3)", 'E', 0, 9, 2, 3, 1},
+        {"(EN9.2)", 'E', 'N', 9, 2, -1, 1}, {"(ES 9.2)", 'E', 'S', 9, 2, -1, 1},
+        {"(D7.1)", 'D', 0, 7, 1, -1, 1},    {"(G0)", 'G', 0, 0, -1, -1, 1},
+        {"(G0.4)", 'G', 0, 0, 4, -1, 1},    {"(G6.2)", 'G', 0, 6, 2, -1, 1},
+        {"(I4.2)", 'I', 0, 4, -1, 7, 2},    {"(Z)", 'Z', 0, -1, -1, 7, 1},
+        {"(B 8)", 'B', 0, 8, -1, 7, 1},     {"(L)", 'L', 0, -1, -1, 7, 1},
+        {"(A)", 'A', 0, 0, -1, 7, 1},       {"(A 7)", 'A', 0, 7, -1, 7, 1},
+        {"(F)", 'F', 0, -1, -1, -1, 1},     {"(DT)", 'D', 'T', -1, -1, 7, 1},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.format);
@@ -163,8 +191,8 @@ TEST(Walk, DefinedTransferDetection) {
         int items;  // written before asking
         int32_t is_dt;
     };
-    for (row r : {row{"(DT,I2)", 0, 1}, row{"(I2)", 0, 0}, row{"(D10.2)", 0, 0}, row{"(DT)", 1, 1}, row{"(I1,DT)", 1, 1},
-                  row{"(I1,:,DT)", 1, 1}}) {
+    for (row r : {row{"(DT,I2)", 0, 1}, row{"(I2)", 0, 0}, row{"(D10.2)", 0, 0}, row{"(DT)", 1, 1},
+                  row{"(I1,DT)", 1, 1}, row{"(I1,:,DT)", 1, 1}}) {
         SCOPED_TRACE(r.format);
         statement s(16);
         exact_copy f(r.format);
@@ -190,19 +218,57 @@ struct error_case {
 // Formats with a fault; the text walk raises it when it gets there, after
 // as many items as that takes.
 const error_case text_errors[] = {
-    {"I5)", 2, 115},       {"", 2, 115},          {"  ", 2, 115},        {"(I5", 2, 116},
-    {"(I5,", 2, 116},      {"(I5 x", 2, 116},     {"((I3)", 2, 116},     {"(40(I3),I5", 2, 116},
-    {"(", 2, 116},         {"(T)", 2, 119},       {"(F10.)", 2, 119},    {"(TX)", 2, 120},
-    {"(I2147483648)", 2, 120}, {"(I0)", 1, 121},  {"(0I5)", 2, 121},     {"(T0)", 2, 121},
-    {"(L0)", 2, 121},      {"(A0)", 2, 121},      {"(E0.3)", 2, 121},    {"(E8.3E0)", 2, 121},
-    {"(G0)", 1, 121},      {"(F10)", 2, 122},     {"(E10)", 2, 122},     {"(G5)", 2, 122},
-    {"(D9)", 2, 122},      {"(+3)", 2, 123},      {"(-3I2)", 2, 123},    {"(Q)", 2, 125},
-    {"(RQ)", 2, 125},      {"(R)", 2, 125},       {"(3,I5)", 2, 126},
-    {"(2S)", 2, 127},      {"(2BN)", 2, 128},     {"(H)", 2, 129},       {"(2'ab')", 2, 130},
-    {"(2T5)", 2, 132},     {"(I5,3)", 2, 132},    {"(2(I5)3)", 2, 132},  {"('ab')", 1, 133},
-    {"(2Hab)", 1, 133},    {"(I5,'ab)", 2, 137},  {"(4Habc)", 2, 137},   {"(())", 2, 243},
-    {"(*I3)", 2, 244},     {"(*(X))", 2, 245},    {"(2(*(X)))", 2, 245}, {"(I1,*(X,*(X)))", 2, 245},
-    {"(G0.3E2)", 2, 249},  {"(2RU)", 2, 250},     {"(X)", 2, 117},       {"(I1,:)", 2, 0},
+    {"I5)", 2, 115},
+    {"", 2, 115},
+    {"  ", 2, 115},
+    {"(I5", 2, 116},
+    {"(I5,", 2, 116},
+    {"(I5 x", 2, 116},
+    {"((I3)", 2, 116},
+    {"(40(I3),I5", 2, 116},
+    {"(", 2, 116},
+    {"(T)", 2, 119},
+    {"(F10.)", 2, 119},
+    {"(TX)", 2, 120},
+    {"(I2147483648)", 2, 120},
+    {"(I0)", 1, 121},
+    {"(0I5)", 2, 121},
+    {"(T0)", 2, 121},
+    {"(L0)", 2, 121},
+    {"(A0)", 2, 121},
+    {"(E0.3)", 2, 121},
+    {"(E8.3E0)", 2, 121},
+    {"(G0)", 1, 121},
+    {"(F10)", 2, 122},
+    {"(E10)", 2, 122},
+    {"(G5)", 2, 122},
+    {"(D9)", 2, 122},
+    {"(+3)", 2, 123},
+    {"(-3I2)", 2, 123},
+    {"(Q)", 2, 125},
+    {"(RQ)", 2, 125},
+    {"(R)", 2, 125},
+    {"(3,I5)", 2, 126},
+    {"(2S)", 2, 127},
+    {"(2BN)", 2, 128},
+    {"(H)", 2, 129},
+    {"(2'ab')", 2, 130},
+    {"(2T5)", 2, 132},
+    {"(I5,3)", 2, 132},
+    {"(2(I5)3)", 2, 132},
+    {"('ab')", 1, 133},
+    {"(2Hab)", 1, 133},
+    {"(I5,'ab)", 2, 137},
+    {"(4Habc)", 2, 137},
+    {"(())", 2, 243},
+    {"(*I3)", 2, 244},
+    {"(*(X))", 2, 245},
+    {"(2(*(X)))", 2, 245},
+    {"(I1,*(X,*(X)))", 2, 245},
+    {"(G0.3E2)", 2, 249},
+    {"(2RU)", 2, 250},
+    {"(X)", 2, 117},
+    {"(I1,:)", 2, 0},
 };
 
 TEST(Walk, TextErrorsAreRaisedWithTheirCodes) {
