@@ -13,16 +13,16 @@ namespace korvo::io {
 
 int32_t encoding_of_kind(uint8_t cdtype) {
     switch (cdtype) {
-    case kKindDefault:
-        return 0;
-    case kKind2a:
-        return 11;
-    case kKind2b:
-        return 10;
-    case kKind4:
-        return 9;
-    default:
-        __TAVf2003_crash("Invalid cdtype of internal file");
+        case kKindDefault:
+            return 0;
+        case kKind2a:
+            return 11;
+        case kKind2b:
+            return 10;
+        case kKind4:
+            return 9;
+        default:
+            __TAVf2003_crash("Invalid cdtype of internal file");
     }
 }
 
@@ -67,7 +67,8 @@ namespace {
 template <typename Unit>
 void store_blanks(char *at, int64_t n) {
     constexpr Unit blank = 32;
-    for (int64_t i = 0; i < n; ++i) std::memcpy(at + i * static_cast<int64_t>(sizeof(Unit)), &blank, sizeof blank);
+    for (int64_t i = 0; i < n; ++i)
+        std::memcpy(at + i * static_cast<int64_t>(sizeof(Unit)), &blank, sizeof blank);
 }
 
 }  // namespace
@@ -79,15 +80,15 @@ void fill_with_blanks(io_context *ctx, int64_t from) {
     char *at = ctx->record + from * width;
     const int64_t n = ctx->capacity - from;
     switch (width) {
-    case 1:
-        std::memset(at, ' ', static_cast<size_t>(n));
-        break;
-    case 2:
-        store_blanks<uint16_t>(at, n);
-        break;
-    default:
-        store_blanks<uint32_t>(at, n);
-        break;
+        case 1:
+            std::memset(at, ' ', static_cast<size_t>(n));
+            break;
+        case 2:
+            store_blanks<uint16_t>(at, n);
+            break;
+        default:
+            store_blanks<uint32_t>(at, n);
+            break;
     }
 }
 

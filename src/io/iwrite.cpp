@@ -34,8 +34,8 @@ int32_t write_internal_file_buffer_output(io_context *ctx) {
 
 extern "C" {
 
-int32_t __TAVf2003_write_ifile_line(const char *file, int32_t line, io_context *ctx, ifile_desc *ifile, char *iomsg,
-                                    int64_t iomsg_len, uint32_t cond_flags) {
+int32_t __TAVf2003_write_ifile_line(const char *file, int32_t line, io_context *ctx, ifile_desc *ifile,
+                                    char *iomsg, int64_t iomsg_len, uint32_t cond_flags) {
     using namespace korvo::io;
     begin_ifile_statement(ctx, file, line, ifile, iomsg, iomsg_len, cond_flags);
     if (const io_context *parent = ifile->parent_ctx; parent != nullptr) {

@@ -27,13 +27,14 @@ inline const char *storage_name(storage s) { return s == storage::exact ? "exact
 
 // A character variable of `bytes` bytes, initially filled with `fill`.
 class variable {
-   public:
+  public:
     static constexpr size_t kGuard = 64;
     static constexpr unsigned char kGuardByte = 0xA5;
 
     variable(size_t bytes, storage s, unsigned char fill = '.') : bytes_(bytes), storage_(s) {
         const size_t around = s == storage::guarded ? kGuard : 0;
-        block_ = static_cast<unsigned char *>(std::malloc(bytes + 2 * around + (bytes + around == 0 ? 1 : 0)));
+        block_ =
+            static_cast<unsigned char *>(std::malloc(bytes + 2 * around + (bytes + around == 0 ? 1 : 0)));
         if (around != 0) std::memset(block_, kGuardByte, bytes + 2 * around);
         data_ = reinterpret_cast<char *>(block_ + around);
         std::memset(data_, fill, bytes);
@@ -61,7 +62,7 @@ class variable {
         return u;
     }
 
-   private:
+  private:
     size_t bytes_;
     storage storage_;
     unsigned char *block_;
@@ -90,7 +91,8 @@ inline std::vector<int64_t> array_words(const char *base, int64_t len, const std
 
 // Byte offsets from the first element of every element, in array element
 // order (first subscript fastest), counted directly from the subscripts.
-inline std::vector<int64_t> element_offsets(const std::vector<int64_t> &extents, const std::vector<int64_t> &strides) {
+inline std::vector<int64_t> element_offsets(const std::vector<int64_t> &extents,
+                                            const std::vector<int64_t> &strides) {
     int64_t count = 1;
     for (int64_t e : extents) count *= e;
     std::vector<int64_t> out;

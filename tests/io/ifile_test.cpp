@@ -1,13 +1,14 @@
 // Internal-file descriptors: what the two set-up routines store, the record
 // cursor of an array file in array element order for any rank and strides,
 // the character kinds, and the blank fill of a record.
+#include "io/ifile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "ifile_harness.h"
-#include "io/ifile.h"
 #include "korvo/io.h"
 
 namespace {
@@ -85,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(shape_case{"vector", {5}, {3}}, shape_case{"vector_down", {4}, {-2}},
                       shape_case{"one_element", {1}, {8}}, shape_case{"s2x2", {2, 2}, {3, 6}},
                       shape_case{"s2x2_every_other", {2, 2}, {6, 12}},
-                      shape_case{"s2x2_down", {2, 2}, {-3, -6}},
-                      shape_case{"s2x3x2", {2, 3, 2}, {4, 8, 24}},
+                      shape_case{"s2x2_down", {2, 2}, {-3, -6}}, shape_case{"s2x3x2", {2, 3, 2}, {4, 8, 24}},
                       shape_case{"s2x3x2_mixed", {2, 3, 2}, {-4, 16, -48}},
                       shape_case{"s2x3x2_transposed", {2, 3, 2}, {24, 4, 12}},
                       shape_case{"ones_between", {1, 3, 1, 2}, {5, 7, 11, 13}},
@@ -161,8 +161,8 @@ struct fill_case {
 // Blanks from `from` to the end of the record in the record's width; nothing
 // outside it, nothing at all when `from` is at or past the end.
 TEST(BlankFill, FillsToRecordEndOnly) {
-    const fill_case cases[] = {{0, 6, 2}, {0, 6, 0}, {0, 6, 6}, {0, 6, 9}, {0, 0, 0}, {11, 5, 1},
-                               {10, 5, 5}, {9, 4, 1}, {9, 4, 7}, {0, 4, -1}};
+    const fill_case cases[] = {{0, 6, 2},  {0, 6, 0},  {0, 6, 6}, {0, 6, 9}, {0, 0, 0},
+                               {11, 5, 1}, {10, 5, 5}, {9, 4, 1}, {9, 4, 7}, {0, 4, -1}};
     for (storage s : {storage::exact, storage::guarded}) {
         for (const auto &c : cases) {
             const int width = korvo::format::char_width(c.encoding);

@@ -3,6 +3,8 @@
 // that the format walk drives through them.  Fields are taken straight from
 // the record here (the walk's part of an item: next data edit, catch-up,
 // w characters, advance); the conversion of fields is not involved.
+#include "io/iread.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 
 #include "ifile_harness.h"
 #include "io/ifile.h"
-#include "io/iread.h"
 #include "iwrite_statement.h"
 #include "korvo/conditions.h"
 
@@ -70,7 +71,8 @@ TEST(ReadSetup, BindsTheFirstRecord) {
         context c;
         std::memset(&c.ctx, 0x5A, sizeof c.ctx);
         char msg[8];
-        EXPECT_EQ(__TAVf2003_read_internal_file_line("b.f90", 44, c.get(), d.get(), msg, 8, KORVO_COND_END), 0);
+        EXPECT_EQ(__TAVf2003_read_internal_file_line("b.f90", 44, c.get(), d.get(), msg, 8, KORVO_COND_END),
+                  0);
         EXPECT_STREQ(c->source_file, "b.f90");
         EXPECT_EQ(c->source_line, 44);
         EXPECT_EQ(c->unit, nullptr);
@@ -148,7 +150,8 @@ TEST(ReadSetup, EndOfStatementChangesNothing) {
 TEST(ReadCallbacks, NextRecordInArrayElementOrder) {
     struct {
         std::vector<int64_t> extents, strides;
-    } const shapes[] = {{{2, 2}, {3, 6}}, {{2, 2}, {-3, -6}}, {{2, 3, 2}, {3, 6, 18}}, {{2, 3, 2}, {6, -12, 36}}};
+    } const shapes[] = {
+        {{2, 2}, {3, 6}}, {{2, 2}, {-3, -6}}, {{2, 3, 2}, {3, 6, 18}}, {{2, 3, 2}, {6, -12, 36}}};
     for (const auto &sh : shapes) {
         const auto offsets = element_offsets(sh.extents, sh.strides);
         const int64_t lo = *std::min_element(offsets.begin(), offsets.end());
@@ -282,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WalkedRead,
                                             ::testing::Values(storage::exact, storage::guarded)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
-                                    form_name(std::get<1>(info.param)) + "_" + storage_name(std::get<2>(info.param));
+                                    form_name(std::get<1>(info.param)) + "_" +
+                                    storage_name(std::get<2>(info.param));
                          });
 
 // A move past the record end: passed over when the statement pads, end of
@@ -297,8 +301,8 @@ TEST(WalkedRead, MovePastRecordEnd) {
             ASSERT_EQ(__TAVf2003_read_internal_file(k.get(), d.get(), nullptr, 0, kHandleAll), 0);
             ASSERT_EQ(establish(k.get(), "(T20,I2)", f), 0);
             EXPECT_EQ(k->pad, 1);  // an internal file pads by default
-            ASSERT_EQ(__TAVf2003_set_ioctx(k.get(), nullptr, 0, nullptr, 0, pad ? "YES" : "NO", pad ? 3 : 2, nullptr,
-                                           0, nullptr, 0, nullptr, 0),
+            ASSERT_EQ(__TAVf2003_set_ioctx(k.get(), nullptr, 0, nullptr, 0, pad ? "YES" : "NO", pad ? 3 : 2,
+                                           nullptr, 0, nullptr, 0, nullptr, 0),
                       0);
             std::string field;
             __TAVf2003_iostat = 0;

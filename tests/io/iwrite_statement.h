@@ -28,13 +28,14 @@ inline item A(std::string s) { return {item::A, 0, std::move(s)}; }
 // the dusty ones (which also walk edit lists) on an edit list.
 inline int32_t write_item(io_context *ctx, const item &it, form f) {
     switch (it.kind) {
-    case item::I:
-        return f == form::text ? __TAVf2003_fmt_write_i4(ctx, it.value) : __TAVf2003_dusty_fmt_write_i4(ctx, it.value);
-    case item::L:
-        return f == form::text ? __TAVf2003_fmt_write_l(ctx, static_cast<int32_t>(it.value))
-                               : __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(it.value));
-    case item::A:
-        return write_chars(ctx, it.chars);
+        case item::I:
+            return f == form::text ? __TAVf2003_fmt_write_i4(ctx, it.value)
+                                   : __TAVf2003_dusty_fmt_write_i4(ctx, it.value);
+        case item::L:
+            return f == form::text ? __TAVf2003_fmt_write_l(ctx, static_cast<int32_t>(it.value))
+                                   : __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(it.value));
+        case item::A:
+            return write_chars(ctx, it.chars);
     }
     return -99;
 }

@@ -2,19 +2,20 @@
 // the item entry points store straight into the variable, records follow
 // array element order, records are blank-filled, and nothing is ever stored
 // outside the variable.
+#include "io/iwrite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "ifile_harness.h"
-#include "io/iwrite.h"
-#include "korvo/conditions.h"
 #include "iwrite_statement.h"
+#include "korvo/conditions.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScalarWrite,
                                             ::testing::Values(form::text, form::edit_list),
                                             ::testing::Values(storage::exact, storage::guarded)),
                          [](const auto &info) {
-                             return std::to_string(info.index) + "_" + form_name(std::get<1>(info.param)) + "_" +
-                                    storage_name(std::get<2>(info.param));
+                             return std::to_string(info.index) + "_" + form_name(std::get<1>(info.param)) +
+                                    "_" + storage_name(std::get<2>(info.param));
                          });
 
 // ---- Arrays, end to end ---------------------------------------------------------
@@ -150,11 +151,13 @@ TEST(ArrayWrite, Shape2x2InArrayElementOrder) {
             const auto words = array_words(v.data(), 3, {2, 2}, {3, 6});
             __TAVf2003_array_ifilex(d.get(), 2, words.data(), 10);
             context k;
-            EXPECT_EQ(write_statement(k.get(), d.get(), "(A/A/A/A)", f, {A("a"), A("bb"), A("c"), A("ddd")}), 0);
+            EXPECT_EQ(write_statement(k.get(), d.get(), "(A/A/A/A)", f, {A("a"), A("bb"), A("c"), A("ddd")}),
+                      0);
             EXPECT_EQ(v.text(), "a  bb c  ddd");
             context k5;
             __TAVf2003_array_ifilex(d.get(), 2, words.data(), 10);
-            EXPECT_EQ(write_statement(k5.get(), d.get(), "(A/A/A/A/A)", f, {A("1"), A("2"), A("3"), A("4"), A("5")}),
+            EXPECT_EQ(write_statement(k5.get(), d.get(), "(A/A/A/A/A)", f,
+                                      {A("1"), A("2"), A("3"), A("4"), A("5")}),
                       101);
             EXPECT_EQ(v.text(), "1  2  3  4  ");
             EXPECT_TRUE(v.guards_intact());
@@ -242,9 +245,11 @@ TEST_P(ArrayLayouts, RecordsFollowArrayElementOrder) {
             const std::string want = n + 1 < 10 ? " " + std::to_string(n + 1) : std::to_string(n + 1);
             const auto at = static_cast<size_t>(offsets[n] - lo);
             for (size_t ch = 0; ch < 2; ++ch) {
-                EXPECT_EQ(v.unit(at + ch * static_cast<size_t>(w), kind.width), static_cast<uint32_t>(want[ch]))
+                EXPECT_EQ(v.unit(at + ch * static_cast<size_t>(w), kind.width),
+                          static_cast<uint32_t>(want[ch]))
                     << form_name(f) << " element " << n;
-                for (int64_t b = 0; b < w; ++b) owned[at + ch * static_cast<size_t>(w) + static_cast<size_t>(b)] = true;
+                for (int64_t b = 0; b < w; ++b)
+                    owned[at + ch * static_cast<size_t>(w) + static_cast<size_t>(b)] = true;
             }
         }
         for (size_t b = 0; b < v.size(); ++b)
@@ -262,8 +267,8 @@ TEST_P(ArrayLayouts, RecordsFollowArrayElementOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ArrayLayouts,
                          ::testing::Combine(::testing::ValuesIn(kLayouts),
-                                            ::testing::Values(kind_case{10, 1}, kind_case{21, 2}, kind_case{22, 2},
-                                                              kind_case{23, 4}),
+                                            ::testing::Values(kind_case{10, 1}, kind_case{21, 2},
+                                                              kind_case{22, 2}, kind_case{23, 4}),
                                             ::testing::Values(storage::exact, storage::guarded)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_kind" +
@@ -286,7 +291,8 @@ TEST(WideWrite, UnitsAndBlanksInTheKindsWidth) {
             const uint32_t e9 = kind.width == 2 ? 0xFFE9u : 0xFFFFFFE9u;
             const uint32_t want[] = {0xE9u, 'z', e9, ' ', 'T', ' '};
             for (size_t p = 0; p < 6; ++p)
-                EXPECT_EQ(v.unit(p * static_cast<size_t>(kind.width), kind.width), want[p]) << kind.cdtype << " " << p;
+                EXPECT_EQ(v.unit(p * static_cast<size_t>(kind.width), kind.width), want[p])
+                    << kind.cdtype << " " << p;
             context k2;
             EXPECT_EQ(write_statement(k2.get(), d.get(), "(I7)", form::text, {I(5)}), 100);
             EXPECT_TRUE(v.guards_intact());
@@ -305,8 +311,8 @@ TEST(EmptyArrayWrite, HasNoRecord) {
         std::vector<item> items;
         int32_t rc;
     } const cases[] = {
-        {"(A)", {A("x")}, 101},   {"(I2)", {I(3)}, 101}, {"('ab')", {}, 101},
-        {"(/)", {}, 101},         {"(I2)", {}, 0},       {"(2X)", {}, 101},  // the move is filled at the end
+        {"(A)", {A("x")}, 101}, {"(I2)", {I(3)}, 101}, {"('ab')", {}, 101},
+        {"(/)", {}, 101},       {"(I2)", {}, 0},       {"(2X)", {}, 101},  // the move is filled at the end
     };
     for (const auto &extents : std::vector<std::vector<int64_t>>{{0}, {2, 0}, {0, 3, 2}}) {
         for (const auto &c : cases) {
@@ -399,8 +405,9 @@ TEST(ChildWrite, ContinuesTheParentsRecord) {
             ASSERT_EQ(__TAVf2003_write_ifile(parent.get(), pd.get(), nullptr, 0, kHandleAll), 0);
             const std::string pfmt = "(A,A)";
             const auto plen = static_cast<int64_t>(pfmt.size());
-            ASSERT_EQ(f == form::text ? __TAVf2003_establish_format(parent.get(), pfmt.data(), plen, 2)
-                                      : __TAVf2003_establish_format_internal(parent.get(), pfmt.data(), plen, 2),
+            ASSERT_EQ(f == form::text
+                          ? __TAVf2003_establish_format(parent.get(), pfmt.data(), plen, 2)
+                          : __TAVf2003_establish_format_internal(parent.get(), pfmt.data(), plen, 2),
                       0);
             ASSERT_EQ(write_item(parent.get(), A("ab"), f), 0);
 
