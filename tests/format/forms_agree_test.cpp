@@ -169,3 +169,26 @@ TEST(FormsDiffer, QuotedBytesAboveSevenBitsOnWideEncodings) {
 }
 
 }  // namespace
+
+namespace {
+
+// H edits copy their bytes zero-extended in both forms.
+TEST(FormsAgreeWide, HEditBytesAboveSevenBits) {
+    for (int32_t encoding : {7, 9}) {
+        statement text("(3H\xE9\x80z,I2)", form::text, encoding);
+        statement list("(3H\xE9\x80z,I2)", form::edit_list, encoding);
+        ASSERT_EQ(text.established, 0);
+        ASSERT_EQ(list.established, 0);
+        ASSERT_EQ(__TAVf2003_dusty_fmt_write_i(&text.ctx, 5), 0);
+        ASSERT_EQ(__TAVf2003_dusty_fmt_write_i(&list.ctx, 5), 0);
+        ASSERT_EQ(text.ctx.pos, 5);
+        ASSERT_EQ(list.ctx.pos, 5);
+        const uint32_t expected[] = {0xE9, 0x80, 'z', ' ', '5'};
+        for (int p = 0; p < 5; ++p) {
+            EXPECT_EQ(text.unit(p), expected[p]) << encoding << " " << p;
+            EXPECT_EQ(list.unit(p), expected[p]) << encoding << " " << p;
+        }
+    }
+}
+
+}  // namespace
