@@ -209,6 +209,19 @@ TEST(Walk, DefinedTransferDetection) {
     }
 }
 
+TEST(Walk, MoveInFrontOfADefinedTransferTakesEffectWhenItIsAsked) {
+    statement s(16);
+    exact_copy f("(I2,5X,DT)");
+    ASSERT_EQ(__TAVf2003_establish_format(&s.ctx, f.p, f.len, 2), 0);
+    ASSERT_EQ(write_item(&s.ctx, "1"), 0);
+    EXPECT_EQ(s.ctx.pos, 2);
+    int32_t result = 0;
+    ASSERT_EQ(__TAVf2003_next_edit_is_DT(&s.ctx, 2, &result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(s.ctx.pos, 7);
+    EXPECT_EQ(s.current_record(), " 1     ");
+}
+
 struct error_case {
     const char *format;
     int32_t mode;
