@@ -242,7 +242,8 @@ TEST_P(ArrayLayouts, RecordsFollowArrayElementOrder) {
         ASSERT_EQ(write_statement(k.get(), d.get(), "(I2)", f, items), 0) << form_name(f);
         std::vector<bool> owned(v.size(), false);
         for (size_t n = 0; n < offsets.size(); ++n) {
-            const std::string want = n + 1 < 10 ? " " + std::to_string(n + 1) : std::to_string(n + 1);
+            const char want[2] = {n + 1 < 10 ? ' ' : static_cast<char>('0' + (n + 1) / 10),
+                                  static_cast<char>('0' + (n + 1) % 10)};
             const auto at = static_cast<size_t>(offsets[n] - lo);
             for (size_t ch = 0; ch < 2; ++ch) {
                 EXPECT_EQ(v.unit(at + ch * static_cast<size_t>(w), kind.width),
