@@ -5,6 +5,7 @@
 // exactly its size).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,31 @@ TEST_P(Malformed, EveryCutOfItsEditList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Malformed, ::testing::ValuesIn(valid_formats));
+
+// Random texts over the characters of formats (counts of one digit, so that
+// nested groups without data edits stay short).
+TEST(MalformedRandom, TextsOfFormatCharacters) {
+    const std::string alphabet = "(((()))'\"*,,:/$0123456789  ABDEFGHILNOPRSTXZ.+-ainxp";
+    std::mt19937 gen(20261223);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 24);
+    for (int n = 0; n < 6000; ++n) {
+        std::string fmt = "(";
+        const size_t len = length(gen);
+        while (fmt.size() < len) {
+            char c = alphabet[pick(gen)];
+            const bool digit = c >= '0' && c <= '9';
+            const char last = fmt.back();
+            if (digit && last >= '0' && last <= '9') continue;
+            fmt += c;
+        }
+        if (n % 2 == 0) fmt += ')';
+        for (form how : {text, edit_list})
+            for (int32_t mode : {1, 2}) {
+                SCOPED_TRACE(fmt);
+                exercise(fmt, how, mode);
+            }
+    }
+}
 
 // Codes from edit lists that no compiler writes.
 TEST(MalformedEditList, UnknownCodesAndStrayGroupEnds) {
