@@ -25,9 +25,14 @@ inline std::string exact(const std::string &text) {
 }
 
 // The pattern of a whole standard-error text that is exactly `line`.
-inline std::string line_pattern(const std::string &line) {
+// The whole standard-error text of a fatal report: its line, then the
+// termination line (no traceback, since no source line is set).
+inline const char fatal_tail[] = "Program terminated by fatal error\n";
+
+inline std::string fatal_report(const std::string &line) {
     std::string out("^");
     out += exact(line);
+    out += exact(fatal_tail);
     out += '$';
     return out;
 }

@@ -133,7 +133,7 @@ TEST(Front, RequestsBeyondAnyAddressSpaceGiveNull) {
 
 TEST(FrontDeath, NegativeRequestStops) {
     EXPECT_DEATH(__TAVf2003_oAlloc(-1),
-                 line_pattern("Runtime Error: Impossible negative allocation (please report this bug).\n"));
+                 fatal_report("Runtime Error: Impossible negative allocation (please report this bug).\n"));
 }
 
 TEST(Resize, ShrinkingKeepsTheBlockAndGivesUpItsEnd) {
@@ -178,7 +178,7 @@ TEST(ResizeDeath, NegativeSizesStop) {
     fresh_pools(ordinary_pools);
     void *p = __TAVf2003_oAlloc(100);
     const std::string text =
-        line_pattern("Runtime Error: Impossible negative allocation (please report this bug).\n");
+        fatal_report("Runtime Error: Impossible negative allocation (please report this bug).\n");
     EXPECT_DEATH(__TAVf2003_ReAlloc(p, 1, 100, -5), text);
     EXPECT_DEATH(__TAVf2003_ReAlloc(p, -4, 25, 10), text);
 }

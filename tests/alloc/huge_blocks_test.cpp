@@ -93,7 +93,7 @@ TEST_F(HugeList, AVeryLargeBlockEmptiesTheList) {
 }
 
 TEST_F(HugeList, OverlapsStop) {
-    const std::string text = line_pattern("Runtime Error: huge_deallocate: overlapping free items\n");
+    const std::string text = fatal_report("Runtime Error: huge_deallocate: overlapping free items\n");
     huge_deallocate(at(0), 1 << 20, &h);
     EXPECT_DEATH(huge_deallocate(at(0), 1 << 20, &h), text);
     EXPECT_DEATH(huge_deallocate(at(100), 1 << 20, &h), text);

@@ -67,9 +67,9 @@ TEST_F(MiscStore, DoubleReleasesAreReported) {
     std::string a = hex(base + 4096), inner = hex(base + 4112), inner_end = hex(base + 4112 + 32),
                 end = hex(base + 6096);
     EXPECT_DEATH(release(4096, 2000),
-                 "^Runtime Error: (message 352|Memory block at Z'" + a + "' already deallocated)\n$");
-    EXPECT_DEATH(release(4112, 32), "^Runtime Error: (message 353|Deallocation of Z'" + inner + "'-Z'" +
-                                        inner_end + "' overlaps Z'" + a + "'-Z'" + end + "')\n$");
+                 "^Runtime Error: Memory block at Z'" + a + "' already deallocated\n" + fatal_tail + "$");
+    EXPECT_DEATH(release(4112, 32), "^Runtime Error: Deallocation of Z'" + inner + "'-Z'" +
+                                        inner_end + "' overlaps Z'" + a + "'-Z'" + end + "'\n" + fatal_tail + "$");
 }
 
 TEST_F(MiscStore, DoubleReleaseNextToATouchingRangeIsReported) {
@@ -80,9 +80,9 @@ TEST_F(MiscStore, DoubleReleaseNextToATouchingRangeIsReported) {
     ASSERT_EQ(ranges_of(root), (std::vector<range>{at(0, 1000), at(1000, 3000)}));
     // Released again, [0, 1000) ends where the next range starts; it must be
     // reported, not joined to it.
-    EXPECT_DEATH(release(0, 1000), "^Runtime Error: (message 352|Memory block at Z'" + hex(base) +
-                                       "' already deallocated)\n$");
-    EXPECT_DEATH(release(500, 500), "^Runtime Error: (message 353|Deallocation of Z'.*)\n$");
+    EXPECT_DEATH(release(0, 1000), "^Runtime Error: Memory block at Z'" + hex(base) +
+                                       "' already deallocated\n" + fatal_tail + "$");
+    EXPECT_DEATH(release(500, 500), "^Runtime Error: Deallocation of Z'[^\n]*\n" + std::string(fatal_tail) + "$");
 }
 
 TEST_F(MiscStore, TheHundredAndTwentyFirstRangeSplitsTheLeaf) {

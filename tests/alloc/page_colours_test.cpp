@@ -49,7 +49,7 @@ TEST(PageColours, GetmemRecordsAndFreememReleases) {
 TEST(PageColoursDeath, FailingUnmapStops) {
     char *p = static_cast<char *>(__TAVf2003_getmem(8192, ordinary_colour));
     ASSERT_NE(p, nullptr);
-    EXPECT_DEATH(__TAVf2003_freemem(p + 1, 4096), line_pattern("Runtime Error: Impossible failure from freemem\n"));
+    EXPECT_DEATH(__TAVf2003_freemem(p + 1, 4096), fatal_report("Runtime Error: Impossible failure from freemem\n"));
 }
 
 // An address range far from anything mapped (colours do not touch memory).

@@ -64,7 +64,7 @@ TEST(RefusedMemoryDeath, StoreDropsARangeItHasNoNodeFor) {
 }
 
 TEST(RefusedMemoryDeath, ResizingReportsOutOfMemory) {
-    EXPECT_DEATH(resize_refused(), "^Runtime Error: (message 155|Out of memory)\n$");
+    EXPECT_DEATH(resize_refused(), fatal_report("Runtime Error: Out of memory\n"));
 }
 
 #endif

@@ -70,10 +70,10 @@ TEST(PointerReleaseDeath, ReportsWhatTheAddressIs) {
         void *p = f.target();
         int32_t stat = 0;
         int32_t *stat_address = f.with_stat ? &stat : nullptr;
-        std::string message = "(message " + std::to_string(f.message) + "|" + exact(f.text) + ")";
-        EXPECT_DEATH(__TAVf2003_pDeAlloc(p, 64, stat_address), "^Runtime Error: " + message + "\n$");
+        const std::string message = exact(f.text) + "\n" + exact(fatal_tail);
+        EXPECT_DEATH(__TAVf2003_pDeAlloc(p, 64, stat_address), "^Runtime Error: " + message + "$");
         EXPECT_DEATH(__TAVf2003_lpDeAlloc(p, 64, stat_address, 12, "prog.f90"),
-                     "^Runtime Error: prog\\.f90, line 12: " + message + "\n$");
+                     "^Runtime Error: prog\\.f90, line 12: " + message + "$");
     }
 }
 
