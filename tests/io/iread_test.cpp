@@ -91,7 +91,6 @@ TEST(ReadSetup, BindsTheFirstRecord) {
         EXPECT_EQ(c->advance, 1);
         EXPECT_EQ(c->overflow_cb, &korvo::io::read_internal_file_buffer_underflow);
         EXPECT_EQ(c->record_cb, &korvo::io::read_internal_file_buffer_input);
-        c->compiled_buf = nullptr;
     }
 }
 

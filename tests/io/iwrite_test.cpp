@@ -53,7 +53,6 @@ TEST(WriteSetup, BindsTheFirstRecord) {
         EXPECT_EQ(c->encoding, k.encoding);
         EXPECT_EQ(c->overflow_cb, &korvo::io::write_internal_file_buffer_overflow);
         EXPECT_EQ(c->record_cb, &korvo::io::write_internal_file_buffer_output);
-        c->compiled_buf = nullptr;
     }
 }
 
