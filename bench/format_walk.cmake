@@ -1,0 +1,1 @@
+korvo_bench(format_walk_bench ${CMAKE_CURRENT_LIST_DIR}/format_walk_bench.cpp)

@@ -1,0 +1,51 @@
+// Storing characters into the record buffer of an I/O context.
+//
+// Positions count characters; the byte address of position p is
+// record + p * width, where the width (1, 2 or 4 bytes) follows from the
+// context's encoding.  Before a character is stored at a position equal to
+// the capacity, the overflow routine is called; a nonzero result is handed
+// back unchanged and nothing is stored.
+#ifndef KORVO_FORMAT_CONTEXT_H
+#define KORVO_FORMAT_CONTEXT_H
+
+#include <cstdint>
+
+#include "korvo/records.h"
+
+namespace korvo::format {
+
+// Width in bytes of one character in the record buffer for an encoding code.
+constexpr int char_width(int32_t encoding) {
+    switch (encoding) {
+        case 7:
+        case 10:
+        case 11:
+            return 2;
+        case 9:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// Stores one character at pos (sign-extended on 2- and 4-byte encodings)
+// and advances pos.  0 or the overflow routine's code.
+int32_t ioctx_putc(io_context *ctx, char c);
+
+// Stores one code unit as it stands (truncated to the character width, not
+// sign-extended) and advances pos.
+int32_t ioctx_put_unit(io_context *ctx, uint32_t unit);
+
+// Stores n characters of s (each as ioctx_putc would) in as few copies as
+// the capacity allows.
+int32_t ioctx_put_chars(io_context *ctx, const char *s, int64_t n);
+
+// Stores the character c n times.
+int32_t ioctx_put_repeated(io_context *ctx, char c, int64_t n);
+
+// The put routine of a character sink whose context is an I/O context.
+int32_t put_character(char_sink *sink, char c);
+
+}  // namespace korvo::format
+
+#endif  // KORVO_FORMAT_CONTEXT_H

@@ -1,0 +1,4 @@
+target_sources(korvo_objs PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/walk_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/walk_list.cpp)

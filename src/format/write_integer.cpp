@@ -1,0 +1,120 @@
+#include "format/write_integer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "format/context.h"
+#include "korvo/conditions.h"
+#include "korvo/format.h"
+
+namespace korvo::format {
+namespace {
+
+constexpr int32_t kIntegerEditMismatch = 135;
+constexpr int32_t kSignPlus = 0;
+
+// Room for the digits of any 64-bit value in base 2, and the terminator.
+constexpr int kMaxDigits = 64;
+
+// Digits of value in base 2^bits, most significant first, "0" for zero.
+template <unsigned Bits>
+void to_digits(uint64_t value, char (&out)[kMaxDigits + 1]) {
+    constexpr char hexdig[] = "0123456789ABCDEF";
+    char reversed[kMaxDigits];
+    int n = 0;
+    do {
+        reversed[n++] = hexdig[value & ((1u << Bits) - 1)];
+        value >>= Bits;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+    out[n] = '\0';
+}
+
+template <unsigned Bits>
+int32_t write_in_base(uint64_t value, io_context *ctx) {
+    char digits[kMaxDigits + 1];
+    to_digits<Bits>(value, digits);
+    return boz_write(digits, ctx);
+}
+
+}  // namespace
+
+int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
+    const int64_t w = ctx->w;
+    const int64_t m = std::max<int32_t>(ctx->m, 0);
+    if (w > 0 && w < m) return __TAVf2003_ioerr(ctx, kIntegerEditMismatch);
+    // A field without a width never reaches here from the item entry points;
+    // anything else negative writes nothing rather than a field of unknown size.
+    if (w < 0) return 0;
+
+    const bool negative = value64 != nullptr ? *value64 < 0 : value < 0;
+    // The magnitude in unsigned arithmetic, so that the most negative value
+    // of either width is its own exact magnitude.
+    uint64_t magnitude;
+    if (value64 != nullptr) {
+        const uint64_t u = static_cast<uint64_t>(*value64);
+        magnitude = negative ? 0 - u : u;
+    } else {
+        const uint32_t u = static_cast<uint32_t>(value);
+        magnitude = negative ? static_cast<uint32_t>(0u - u) : u;
+    }
+    if (m == 0 && magnitude == 0) return ioctx_put_repeated(ctx, ' ', w == 0 ? 1 : w);
+
+    char digits[24];
+    const auto conv = std::to_chars(digits, digits + sizeof digits, magnitude);
+    const int64_t n = conv.ptr - digits;
+    const int64_t s = (negative || ctx->sign == kSignPlus) ? 1 : 0;
+    const int64_t z = std::max<int64_t>(m - n, 0);
+    const int64_t b = w > 0 ? w - (s + z + n) : 0;
+    if (b < 0) return __TAVf2003_stars(ctx, w);
+    const char sign = negative ? '-' : '+';
+
+    // An ordinary field is assembled here and stored in one run.
+    char field[64];
+    if (b + s + z + n <= static_cast<int64_t>(sizeof field)) {
+        char *p = std::fill_n(field, b, ' ');
+        if (s != 0) *p++ = sign;
+        p = std::fill_n(p, z, '0');
+        p = std::copy_n(digits, n, p);
+        return ioctx_put_chars(ctx, field, p - field);
+    }
+    if (int32_t rc = ioctx_put_repeated(ctx, ' ', b)) return rc;
+    if (s != 0)
+        if (int32_t rc = ioctx_putc(ctx, sign)) return rc;
+    if (int32_t rc = ioctx_put_repeated(ctx, '0', z)) return rc;
+    return ioctx_put_chars(ctx, digits, n);
+}
+
+int32_t boz_write(const char *digits, io_context *ctx) {
+    while (*digits == '0') ++digits;
+    const int64_t n = static_cast<int64_t>(std::strlen(digits));
+    const int64_t w = ctx->w;
+    const int64_t m = std::max<int32_t>(ctx->m, 0);
+    if (w < 0) return 0;
+    if (w == 0 && m == 0 && n == 0) return ioctx_putc(ctx, ' ');
+    int64_t width;
+    if (w == 0) {
+        width = std::max<int64_t>({m, n, 1});
+    } else {
+        // A width that cannot hold the digits, or the minimum number of
+        // digits, is filled with asterisks.
+        if (w < n || w < m) return __TAVf2003_stars(ctx, w);
+        width = w;
+    }
+    if (int32_t rc = ioctx_put_repeated(ctx, ' ', width - std::max(m, n))) return rc;
+    if (int32_t rc = ioctx_put_repeated(ctx, '0', std::max<int64_t>(m - n, 0))) return rc;
+    return ioctx_put_chars(ctx, digits, n);
+}
+
+int32_t format_B(uint32_t value, io_context *ctx) { return write_in_base<1>(value, ctx); }
+int32_t format_O(uint32_t value, io_context *ctx) { return write_in_base<3>(value, ctx); }
+int32_t format_B4(uint64_t value, io_context *ctx) { return write_in_base<1>(value, ctx); }
+int32_t format_O4(uint64_t value, io_context *ctx) { return write_in_base<3>(value, ctx); }
+int32_t format_Z(uint64_t value, io_context *ctx) { return write_in_base<4>(value, ctx); }
+
+}  // namespace korvo::format
+
+extern "C" int32_t __TAVf2003_stars(io_context *ctx, int64_t n) {
+    return korvo::format::ioctx_put_repeated(ctx, '*', n);
+}

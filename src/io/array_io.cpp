@@ -1,0 +1,233 @@
+// Host-call array writer: formats every element of an array sent by the
+// accelerator side into a growing buffer on this side, and hands the
+// characters back on a second call.
+#include "io/array_io.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "format/context.h"
+#include "korvo/alloc.h"
+#include "korvo/conditions.h"
+#include "korvo/format.h"
+#include "korvo/io.h"
+
+io_context __tmp_ioctx;
+
+namespace korvo::io {
+namespace {
+
+constexpr int32_t kBufferOverflow = 100;
+constexpr int32_t kFormatEnd = 116;
+constexpr int32_t kNestedTooDeeply = 118;
+constexpr int64_t kMaxCapacity = (std::numeric_limits<int64_t>::max() - 1) / 2;
+
+// The format bytes of the last array call; released when the characters are
+// fetched or when the next call brings its own.
+char *format_copy = nullptr;
+int64_t format_copy_len = 0;
+
+void release_format_copy() {
+    if (format_copy != nullptr) __TAVf2003_oDeAlloc(format_copy, format_copy_len);
+    format_copy = nullptr;
+    format_copy_len = 0;
+}
+
+// Addresses of the sending side, which must never be written through here,
+// and the encoding (this path stores one byte per character).
+struct sender_fields {
+    unit_record *unit;
+    ifile_desc *ifile;
+    char *iomsg;
+    int64_t iomsg_len;
+    int64_t *size_var;
+    const char *source_file;
+    int32_t encoding;
+};
+
+sender_fields detach_sender(io_context &ctx) {
+    const sender_fields saved{ctx.unit,     ctx.ifile,       ctx.iomsg,   ctx.iomsg_len,
+                              ctx.size_var, ctx.source_file, ctx.encoding};
+    ctx.unit = nullptr;
+    ctx.ifile = nullptr;
+    ctx.iomsg = nullptr;
+    ctx.iomsg_len = 0;
+    ctx.size_var = nullptr;
+    ctx.source_file = nullptr;
+    if (format::char_width(ctx.encoding) != 1) ctx.encoding = 0;
+    return saved;
+}
+
+void attach_sender(io_context &ctx, const sender_fields &saved) {
+    ctx.unit = saved.unit;
+    ctx.ifile = saved.ifile;
+    ctx.iomsg = saved.iomsg;
+    ctx.iomsg_len = saved.iomsg_len;
+    ctx.size_var = saved.size_var;
+    ctx.source_file = saved.source_file;
+    ctx.encoding = saved.encoding;
+}
+
+uintptr_t address(const char *p) { return reinterpret_cast<uintptr_t>(p); }
+
+// The sender's address from which the format bytes were copied.
+uintptr_t format_base(const io_context &ctx) {
+    return address(ctx.depth >= 1 ? ctx.group_start[0] : ctx.revert_pos);
+}
+
+bool within(uintptr_t p, uintptr_t first, uintptr_t last) { return p >= first && p <= last; }
+
+// Checks a sender's context before anything is written.  On success stores
+// the number of format bytes in the block.
+int32_t check_block(const io_context &ctx, int64_t &format_len) {
+    if (ctx.depth < 0 || ctx.depth > KORVO_MAX_GROUP_DEPTH) return kNestedTooDeeply;
+    // Reversion re-enters at most the one top-level group.
+    if (ctx.revert_depth < 0 || ctx.revert_depth > 1) return kNestedTooDeeply;
+    const uintptr_t base = format_base(ctx);
+    const uintptr_t end = address(ctx.format_end);
+    if (end < base || end - base >= static_cast<uintptr_t>(std::numeric_limits<int64_t>::max()))
+        return kFormatEnd;
+    if (!within(address(ctx.format_pos), base, end)) return kFormatEnd;
+    for (int32_t depth = 2; depth <= ctx.depth; ++depth)
+        if (!within(address(ctx.group_start[depth - 1]), base, end)) return kFormatEnd;
+    if (ctx.capacity < 0 || ctx.capacity > kMaxCapacity) return kBufferOverflow;
+    if (ctx.pos < 0 || ctx.pos > ctx.capacity) return kBufferOverflow;
+    if (ctx.left_limit < 0 || ctx.left_limit > ctx.capacity || ctx.tidemark > ctx.capacity)
+        return kBufferOverflow;
+    format_len = static_cast<int64_t>(end - base) + 1;
+    return 0;
+}
+
+// Moves the format pointers from the sender's copy of the format to ours.
+void rebase_format(io_context &ctx, const char *copy) {
+    const uintptr_t base = format_base(ctx);
+    auto moved = [&](const char *p) { return copy + (address(p) - base); };
+    ctx.format_end = moved(ctx.format_end);
+    ctx.format_pos = moved(ctx.format_pos);
+    for (int32_t depth = 2; depth <= ctx.depth; ++depth)
+        ctx.group_start[depth - 1] = moved(ctx.group_start[depth - 1]);
+    if (ctx.depth >= 1) ctx.group_start[0] = copy;
+    ctx.revert_pos = copy;
+}
+
+template <typename T>
+T load(const unsigned char *p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+int32_t write_element(io_context *ctx, int32_t type_code, const unsigned char *p) {
+    switch (type_code) {
+        case kElementInt1:
+            return __TAVf2003_dusty_fmt_write_i1(ctx, load<int8_t>(p));
+        case kElementInt2:
+            return __TAVf2003_dusty_fmt_write_i2(ctx, load<int16_t>(p));
+        case kElementInt4:
+            return __TAVf2003_dusty_fmt_write_i(ctx, load<int32_t>(p));
+        case kElementInt8:
+            return __TAVf2003_dusty_fmt_write_i4(ctx, load<int64_t>(p));
+        case kElementLogical1:
+            return __TAVf2003_dusty_fmt_write_l1(ctx, load<int8_t>(p));
+        case kElementLogical2:
+            return __TAVf2003_dusty_fmt_write_l2(ctx, load<int16_t>(p));
+        case kElementLogical4:
+            return __TAVf2003_dusty_fmt_write_l(ctx, load<int32_t>(p));
+        case kElementLogical8:
+            return __TAVf2003_dusty_fmt_write_l4(ctx, load<int64_t>(p));
+        default:
+            return write_real_element(ctx, type_code, p);
+    }
+}
+
+}  // namespace
+
+int32_t write_real_element(io_context *, int32_t, const unsigned char *) { return 0; }
+
+int32_t zmcall_write_sequential_buffer_overflow(io_context *ctx) {
+    if (ctx->capacity <= 0) {
+        std::fputs("Buffer overflow\n", stderr);
+        return __TAVf2003_ioerr(ctx, kBufferOverflow);
+    }
+    if (ctx->capacity > kMaxCapacity / 2) return __TAVf2003_ioerr(ctx, kBufferOverflow);
+    const int64_t grown = 2 * ctx->capacity;
+    char *buffer = static_cast<char *>(__TAVf2003_zoAlloc(grown + 1));
+    if (buffer == nullptr) return __TAVf2003_ioerr(ctx, kBufferOverflow);
+    std::memset(buffer, 0, static_cast<size_t>(grown + 1));
+    std::memcpy(buffer, ctx->record, static_cast<size_t>(ctx->capacity));
+    __TAVf2003_oDeAlloc(ctx->record, ctx->capacity + 1);
+    ctx->record = buffer;
+    ctx->capacity = grown;
+    return 0;
+}
+
+int32_t zmcall_write_sequential_buffer_output(io_context *ctx) {
+    while (ctx->pos >= ctx->capacity)
+        if (int32_t rc = zmcall_write_sequential_buffer_overflow(ctx)) return rc;
+    ctx->record[ctx->pos++] = '\n';
+    return 0;
+}
+
+}  // namespace korvo::io
+
+using namespace korvo::io;
+
+extern "C" {
+
+int64_t __TAVf2003_wrap_fmt_write_array(void *, const void *in, void *, void *out, void *) {
+    const auto *block = static_cast<const unsigned char *>(in);
+    array_block_head head;
+    std::memcpy(&head, block, sizeof head);
+    int64_t format_len = 0;
+    if (int32_t rc = check_block(head.ctx, format_len)) return rc;
+
+    char *record = static_cast<char *>(__TAVf2003_zoAlloc(head.ctx.capacity + 1));
+    if (record == nullptr) return kBufferOverflow;
+    char *copy = static_cast<char *>(__TAVf2003_zoAlloc(format_len));
+    if (copy == nullptr) {
+        __TAVf2003_oDeAlloc(record, head.ctx.capacity + 1);
+        return kBufferOverflow;
+    }
+    std::memset(record, 0, static_cast<size_t>(head.ctx.capacity + 1));
+    std::memcpy(copy, block + kArrayFormatOffset, static_cast<size_t>(format_len));
+    release_format_copy();
+    format_copy = copy;
+    format_copy_len = format_len;
+
+    io_context &ctx = __tmp_ioctx;
+    ctx = head.ctx;
+    const sender_fields sender = detach_sender(ctx);
+    ctx.record = record;
+    ctx.cond_flags |= KORVO_COND_ERR;
+    ctx.overflow_cb = zmcall_write_sequential_buffer_overflow;
+    ctx.record_cb = zmcall_write_sequential_buffer_output;
+    rebase_format(ctx, copy);
+
+    int64_t result = 0;
+    const int64_t size = element_size(head.type_code);
+    const unsigned char *element = block + kArrayFormatOffset + format_len;
+    for (int64_t i = 0; size != 0 && i < head.count; ++i, element += size)
+        if (int32_t rc = write_element(&ctx, head.type_code, element)) {
+            result = rc;
+            break;
+        }
+
+    ctx.cond_flags &= ~KORVO_COND_ERR;
+    attach_sender(ctx, sender);
+    std::memcpy(out, &ctx, sizeof ctx);
+    return result;
+}
+
+int64_t __TAVf2003_get_written_data(void *, void *, void *, void *out, void *) {
+    io_context &ctx = __tmp_ioctx;
+    if (ctx.record != nullptr) {
+        if (ctx.pos > 0) std::memcpy(out, ctx.record, static_cast<size_t>(ctx.pos));
+        __TAVf2003_oDeAlloc(ctx.record, ctx.capacity + 1);
+    }
+    ctx.record = nullptr;
+    ctx.pos = 0;
+    release_format_copy();
+    return 0;
+}
+}
