@@ -9,6 +9,13 @@
 
 namespace dd_format_test {
 
+// "#" and the result code of a formatter that failed.
+inline std::string failure_text(int32_t rc) {
+    std::string text(1, '#');
+    text += std::to_string(rc);
+    return text;
+}
+
 enum round_mode : uint32_t { PROC = 0, UP = 1, DOWN = 2, ZERO = 3, NEAREST = 4, COMPAT = 5 };
 enum sign_mode : uint32_t { PLUS = 0, SUPPRESS = 1, PROC_SIGN = 2 };
 
@@ -40,7 +47,7 @@ inline std::string sink_F(const spec &s, double hi, double lo = 0) {
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
     if (int32_t rc = __TAVf2003_dd_format_F(nullptr, &out.sink, &ops, &mode, 0, hi, lo))
-        return "#" + std::to_string(rc);
+        return failure_text(rc);
     return out.text;
 }
 
@@ -49,7 +56,7 @@ inline std::string sink_E(const spec &s, char letter, double hi, double lo = 0) 
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
     if (int32_t rc = __TAVf2003_dd_format_E(nullptr, &out.sink, &ops, &mode, letter, 0, hi, lo))
-        return "#" + std::to_string(rc);
+        return failure_text(rc);
     return out.text;
 }
 
@@ -59,7 +66,7 @@ inline std::string buffer_F(const spec &s, int64_t size, double hi, double lo = 
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
     if (int32_t rc = __TAVf2003_dd_format_F(buf.data(), nullptr, &ops, &mode, size, hi, lo))
-        return "#" + std::to_string(rc);
+        return failure_text(rc);
     return buf;
 }
 
@@ -68,7 +75,7 @@ inline std::string buffer_E(const spec &s, char letter, int64_t size, double hi,
     const edit_operands ops = operands(s);
     const real_mode mode = mode_of(s);
     if (int32_t rc = __TAVf2003_dd_format_E(buf.data(), nullptr, &ops, &mode, letter, size, hi, lo))
-        return "#" + std::to_string(rc);
+        return failure_text(rc);
     return buf;
 }
 

@@ -58,13 +58,13 @@ struct sender {
     const char *base() const { return ctx.depth >= 1 ? ctx.group_start[0] : ctx.revert_pos; }
 
     std::vector<unsigned char> block() const {
-        std::vector<unsigned char> b(kArrayFormatOffset);
+        const auto len = static_cast<size_t>(ctx.format_end - base() + 1);
+        std::vector<unsigned char> b(kArrayFormatOffset + len + elements.size());
         std::memcpy(b.data(), &type_code, 4);
         std::memcpy(b.data() + 8, &count, 8);
         std::memcpy(b.data() + 16, &ctx, sizeof ctx);
-        const int64_t len = ctx.format_end - base() + 1;
-        b.insert(b.end(), base(), base() + len);
-        b.insert(b.end(), elements.begin(), elements.end());
+        std::memcpy(b.data() + kArrayFormatOffset, base(), len);
+        if (!elements.empty()) std::memcpy(b.data() + kArrayFormatOffset + len, elements.data(), elements.size());
         return b;
     }
 };
@@ -198,8 +198,10 @@ TEST_P(ArrayWrite, BufferGrowsManyTimes) {
     std::string expected;
     for (int32_t v = 0; v < 200; ++v) {
         s.add(v * 1000);
-        expected += (v ? "\n" : "") + std::string(12 - std::to_string(v * 1000).size(), ' ') +
-                    std::to_string(v * 1000);
+        const std::string digits = std::to_string(v * 1000);
+        if (v) expected += '\n';
+        expected.append(12 - digits.size(), ' ');
+        expected += digits;
     }
     const result r = write_array(s);
     EXPECT_EQ(r.rc, 0);
