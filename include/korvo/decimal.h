@@ -71,20 +71,6 @@ KORVO_API extern const double __TAVf2003_ln_tail_table[65];
  * under every ROUND mode, and the spelling of infinities and NaNs.
  * ------------------------------------------------------------------------ */
 
-/* Text, current position and capacity of the infinity and NaN speller: a
- * character is stored only while position < capacity; past that the position
- * becomes capacity + 1 and the character is dropped. */
-typedef struct text_cursor {
-    char *text;       /*  0 */
-    int64_t position; /*  8 */
-    int64_t capacity; /* 16 */
-} text_cursor;
-
-KORVO_CHECK_SIZE(text_cursor, 24);
-KORVO_CHECK_OFFSET(text_cursor, text, 0);
-KORVO_CHECK_OFFSET(text_cursor, position, 8);
-KORVO_CHECK_OFFSET(text_cursor, capacity, 16);
-
 /* The F field of hi + lo under ops and mode: built in buffer (size
  * characters) when buffer is given, else delivered through sink.  Returns 0,
  * 100 (the buffer cannot hold the field) or the sink's status. */
@@ -98,7 +84,7 @@ KORVO_API int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const ed
                                          double lo);
 /* Infinity or NaN x in the width ops->w, through sink or, with a null sink,
  * at the cursor.  Returns 0, 8 (no room at the cursor) or the sink's status. */
-KORVO_API int32_t __TAVf2003_format_inf_or_nan(char_sink *sink, text_cursor *cursor, const edit_operands *ops,
+KORVO_API int32_t __TAVf2003_format_inf_or_nan(char_sink *sink, buffer_cursor *cursor, const edit_operands *ops,
                                                const real_mode *mode, double x);
 /* Removes and returns the decimal digit of x at 10^j (x < 10^(j+1)); x keeps
  * x mod 10^j.  A negative j aborts. */

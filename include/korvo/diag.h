@@ -65,16 +65,6 @@ KORVO_API void __TAVf2003_delete_gline_stack(void);
 /* Writes the traceback, newest unit first, to `stream`. */
 KORVO_API void __TAVf2003_dump_gline_stack(FILE *stream);
 
-/* One registered exit procedure (16 bytes), newest first. */
-typedef struct atexit_proc_node {
-    void (*proc)(void);            /* 0 */
-    struct atexit_proc_node *next; /* 8 */
-} atexit_proc_node;
-
-KORVO_CHECK_SIZE(atexit_proc_node, 16);
-KORVO_CHECK_OFFSET(atexit_proc_node, proc, 0);
-KORVO_CHECK_OFFSET(atexit_proc_node, next, 8);
-
 /* Registers an exit procedure for the normal shutdown: 1, or 0 when no
  * memory was available. */
 KORVO_API int32_t __TAVf2003_atexit(void (*proc)(void));

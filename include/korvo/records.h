@@ -468,6 +468,20 @@ KORVO_CHECK_OFFSET(dd_reader, character, 44);
 KORVO_CHECK_OFFSET(dd_reader, round, 48);
 KORVO_CHECK_OFFSET(dd_reader, decimal, 52);
 
+/* Text, current position and capacity of the infinity and NaN speller: a
+ * character is stored only while position < capacity; past that the position
+ * becomes capacity + 1 and the character is dropped. */
+typedef struct buffer_cursor {
+    char *text;       /*  0 */
+    int64_t position; /*  8 */
+    int64_t capacity; /* 16 */
+} buffer_cursor;
+
+KORVO_CHECK_SIZE(buffer_cursor, 24);
+KORVO_CHECK_OFFSET(buffer_cursor, text, 0);
+KORVO_CHECK_OFFSET(buffer_cursor, position, 8);
+KORVO_CHECK_OFFSET(buffer_cursor, capacity, 16);
+
 /* ------------------------------------------------------------------------
  * Message sink: a character variable that receives an expanded message.
  * ------------------------------------------------------------------------ */
@@ -481,6 +495,19 @@ KORVO_CHECK_SIZE(message_sink, 24);
 KORVO_CHECK_OFFSET(message_sink, buffer, 0);
 KORVO_CHECK_OFFSET(message_sink, capacity, 8);
 KORVO_CHECK_OFFSET(message_sink, position, 16);
+
+/* ------------------------------------------------------------------------
+ * Exit procedures.
+ * ------------------------------------------------------------------------ */
+/* One registered exit procedure (16 bytes), newest first. */
+typedef struct atexit_proc_node {
+    void (*proc)(void);            /* 0 */
+    struct atexit_proc_node *next; /* 8 */
+} atexit_proc_node;
+
+KORVO_CHECK_SIZE(atexit_proc_node, 16);
+KORVO_CHECK_OFFSET(atexit_proc_node, proc, 0);
+KORVO_CHECK_OFFSET(atexit_proc_node, next, 8);
 
 /* ------------------------------------------------------------------------
  * Allocator pool heads.

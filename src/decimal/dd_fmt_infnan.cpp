@@ -7,7 +7,7 @@
 
 using namespace korvo::decimal;
 
-extern "C" int32_t __TAVf2003_format_inf_or_nan(char_sink *sink, text_cursor *cursor,
+extern "C" int32_t __TAVf2003_format_inf_or_nan(char_sink *sink, buffer_cursor *cursor,
                                                 const edit_operands *ops, const real_mode *mode, double x) {
     // A negative width asks for no fixed width, like zero.
     int64_t w = ops->w > 0 ? ops->w : 0;

@@ -45,7 +45,7 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
                                           const real_mode *mode, char letter, int64_t size, double hi,
                                           double lo) {
     if (is_inf_or_nan(hi)) {
-        text_cursor cursor{buffer, 0, size};
+        buffer_cursor cursor{buffer, 0, size};
         return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
     }
     const bool engineering = letter == 'N';

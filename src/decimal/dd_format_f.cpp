@@ -14,7 +14,7 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
                                           const real_mode *mode, int64_t size, double hi, double lo) {
     if (is_inf_or_nan(hi)) {
         // Into the caller's buffer when there is one; the sink only reports.
-        text_cursor cursor{buffer, 0, size};
+        buffer_cursor cursor{buffer, 0, size};
         return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
     }
     const bool negative = std::signbit(hi);

@@ -288,7 +288,7 @@ namespace {
 std::string spell(double x, int32_t w, int64_t position, int64_t capacity, int32_t *rc, int64_t *end,
                   uint32_t sign = PROC_SIGN) {
     std::string buf(static_cast<size_t>(capacity), '~');
-    text_cursor cursor{buf.data(), position, capacity};
+    buffer_cursor cursor{buf.data(), position, capacity};
     const edit_operands ops{w, 0, -1, 0};
     const real_mode mode{NEAREST, sign, '.'};
     *rc = __TAVf2003_format_inf_or_nan(nullptr, &cursor, &ops, &mode, x);
