@@ -1,11 +1,10 @@
 // `$F` and `$G` insertions.
 //
-// The choice between the two forms and the delivery of the text are final;
-// `edit_real` is the stand-in editor: it renders F0.1 and 1PE13.6E3 with
-// printf (round to nearest, no plus sign, decimal point) and writes only the
-// high part of a double-double.  The library's F and E formatters replace it
-// (for `$G` the double-double formatters, which on a stream deliver the
-// characters through `put_character` instead of a text buffer).
+// `$G` is edited by the exact double-double formatters, which deliver the
+// characters one at a time: to a stream through `put_character`, to a message
+// sink through `put_message_character`.  `$F` is still edited by
+// `edit_real`, a printf rendering of the same forms (round to nearest, no
+// plus sign, decimal point), until the fast real formatters exist.
 #include "diag/insertion_real.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "diag/message_target.h"
+#include "korvo/decimal.h"
 
 namespace korvo::diag {
 namespace {
@@ -29,6 +29,14 @@ real_form form_of(double x, double limit) {
     if ((-limit < x && x < limit) || std::isinf(x) || std::isnan(x)) return real_form::fixed;
     return real_form::exponent;
 }
+
+// Edit operands of the two forms: F0.1, and 1PE13.6E3 (1PE14.6E3 when the
+// value is not positive); the real mode rounds to nearest and writes no plus.
+edit_operands operands_of(real_form form, double x) {
+    if (form == real_form::fixed) return {0, 1, 0, 0};
+    return {x > 0 ? 13 : 14, 6, 3, 1};
+}
+constexpr real_mode insertion_mode{0, 1, '.'};
 
 // Stand-in editor of both forms; returns the length of the text.
 size_t edit_real(char (&text)[real_text_size], double x, real_form form) {
@@ -58,6 +66,12 @@ int32_t put_character(char_sink *out, char c) {
     return 0;
 }
 
+// The same for a message sink, which drops what does not fit.
+int32_t put_message_character(char_sink *out, char c) {
+    message_target{nullptr, static_cast<message_sink *>(out->context)}.write(&c, 1);
+    return 0;
+}
+
 }  // namespace
 
 void write_real_insertion(FILE *stream, message_sink *sink, double x) {
@@ -67,15 +81,15 @@ void write_real_insertion(FILE *stream, message_sink *sink, double x) {
 }
 
 void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low) {
-    (void)low;  // the stand-in editor writes the high part only
-    char text[real_text_size];
-    size_t length = edit_real(text, high, form_of(high, 1e30));
-    if (!stream) {
-        message_target{nullptr, sink}.write(text, length);
-        return;
-    }
-    char_sink out{stream, put_character, 0};
-    for (size_t i = 0; i < length; ++i) out.put(&out, text[i]);
+    if (stream == nullptr && sink == nullptr) return;
+    const real_form form = form_of(high, 1e30);
+    const edit_operands ops = operands_of(form, high);
+    char_sink out = stream != nullptr ? char_sink{stream, put_character, 0}
+                                      : char_sink{sink, put_message_character, 0};
+    if (form == real_form::fixed)
+        __TAVf2003_dd_format_F(nullptr, &out, &ops, &insertion_mode, 0, high, low);
+    else
+        __TAVf2003_dd_format_E(nullptr, &out, &ops, &insertion_mode, 'E', 0, high, low);
 }
 
 }  // namespace korvo::diag

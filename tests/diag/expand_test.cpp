@@ -132,6 +132,9 @@ std::vector<insertion_case> insertion_cases() {
              expand(f, s, 0, "$1G", dd{1.0e29, 0.0});
          },
          "99999999999999991433150857216.0"},
+        {"G adds the low part", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1G", dd{2.0, 0.375}); }, "2.4"},
+        {"G below one has no leading zero",
+         [](FILE *f, message_sink *s) { expand(f, s, 0, "$1G", dd{0.75, 0.0}); }, ".8"},
         {"G at the limit",
          [](FILE *f, message_sink *s) {
              expand(f, s, 0, "$1G", dd{1.0e30, 0.0});
