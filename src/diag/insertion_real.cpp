@@ -38,13 +38,19 @@ edit_operands operands_of(real_form form, double x) {
 }
 constexpr real_mode insertion_mode{0, 1, '.'};
 
-// Stand-in editor of both forms; returns the length of the text.
+// Stand-in editor of both forms; returns the length of the text.  F0.1 is a
+// field of width 0: infinities take their short form, the sign follows the
+// sign bit (a negative zero keeps it), and the zero before the decimal point
+// is left out.
 size_t edit_real(char (&text)[real_text_size], double x, real_form form) {
     if (std::isnan(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, "NaN"));
-    if (std::isinf(x))
-        return static_cast<size_t>(std::snprintf(text, sizeof text, x < 0 ? "-Infinity" : "Infinity"));
+    if (std::isinf(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, x < 0 ? "-Inf" : "Inf"));
     if (form == real_form::fixed) {
-        int n = std::snprintf(text, sizeof text, "%.1f", x);
+        char digits[real_text_size];
+        int n = std::snprintf(digits, sizeof digits, "%.1f", std::fabs(x));
+        if (n < 0) return 0;
+        const char *start = digits[0] == '0' ? digits + 1 : digits;
+        n = std::snprintf(text, sizeof text, "%s%s", std::signbit(x) ? "-" : "", start);
         return n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
     }
     // printf gives at least two exponent digits; the form wants three.

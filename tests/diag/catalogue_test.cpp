@@ -21,6 +21,7 @@ struct insertions {
     std::map<int, char> slots;
     bool numbered = false;
     bool unnumbered = false;
+    bool repeated = false;  // a slot named twice
     bool operator==(const insertions &) const = default;
 };
 
@@ -46,6 +47,7 @@ insertions insertions_of(const char *text) {
             if (!p[2]) break;
             result.numbered = true;
             last = next - '0';
+            result.repeated |= result.slots.count(last) != 0;
             result.slots[last] = p[2];
             p += 3;
         } else {
@@ -105,6 +107,7 @@ TEST(Catalogue, EveryTextNamesItsSlotsConsistently) {
         for (int n = 0; n < message_count; ++n) {
             insertions ins = insertions_of(table[n]);
             EXPECT_FALSE(ins.numbered && ins.unnumbered) << "message " << n << " mixes the two forms";
+            EXPECT_FALSE(ins.repeated) << "message " << n << " names a slot twice";
             int expected_slot = 1;
             for (auto [slot, letter] : ins.slots) {
                 EXPECT_EQ(slot, expected_slot++) << "message " << n << " leaves a slot out";

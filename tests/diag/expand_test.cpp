@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,19 @@ std::vector<insertion_case> insertion_cases() {
         {"Z then I", [](FILE *f, message_sink *s) { expand(f, s, 0, "$Z=$I", "abcdef", int64_t{3}, 9); },
          "abc=9"},
         {"F fixed", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", 2.5); }, "2.5"},
+        // F0.1 is a field of width 0: no zero before the decimal point, the
+        // sign of a negative zero kept, infinities in their short form.
+        {"F below one", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F/$2F", 0.75, -0.75); }, ".8/-.8"},
+        {"F zeros", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F/$2F/$3F", 0.0, -0.0, -0.04); },
+         ".0/-.0/-.0"},
+        {"F infinities and NaN",
+         [](FILE *f, message_sink *s) {
+             expand(f, s, 0, "$1F/$2F/$3F", HUGE_VAL, -HUGE_VAL, std::nan(""));
+         },
+         "Inf/-Inf/NaN"},
+        {"F just below the limit", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", -1.0e19); },
+         "-10000000000000000000.0"},
+        {"F at the limit", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", 1.0e20); }, "1.000000E+020"},
         {"F exponent", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", 1.0e25); }, "1.000000E+025"},
         {"F negative exponent", [](FILE *f, message_sink *s) { expand(f, s, 0, "$1F", -1.0e25); },
          "-1.000000E+025"},

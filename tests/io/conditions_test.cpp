@@ -208,25 +208,30 @@ TEST_F(Conditions, IomsgWithoutTheSystemNumberFor251) {
 struct flag_case {
     int32_t code;
     uint32_t flags;
-    bool handled;
+    const char *unhandled_report;  // null: the flags handle the code
 };
 
 TEST_F(ConditionsDeathTest, EachConditionHasItsOwnFlag) {
+    const char *end_of_file = "End of file on unit 10";
+    const char *end_of_record = "End of record on unit 10";
+    const char *out_of_range = "Unit number 1 out of range";
     const flag_case cases[] = {
-        {-1, end_flag, true},  {-1, eor_flag | err_flag, false},
-        {-2, eor_flag, true},  {-2, end_flag | err_flag, false},
-        {207, err_flag, true}, {207, eor_flag | end_flag, false},
-        {147, err_flag, true}, {147, end_flag | eor_flag, false},
-        {5, err_flag, true},
+        {-1, end_flag, nullptr},  {-1, eor_flag | err_flag, end_of_file},
+        {-2, eor_flag, nullptr},  {-2, end_flag | err_flag, end_of_record},
+        {207, err_flag, nullptr}, {207, eor_flag | end_flag, end_of_record},
+        {147, err_flag, nullptr}, {147, end_flag | eor_flag, out_of_range},
+        {5, err_flag, nullptr},
     };
     on_connected_unit();
     for (const auto &c : cases) {
         ctx.cond_flags = c.flags;
-        if (c.handled) {
+        if (c.unhandled_report == nullptr) {
             EXPECT_EQ(__TAVf2003_ioerr(&ctx, c.code, int64_t{1}), c.code);
         } else {
             EXPECT_DEATH(__TAVf2003_ioerr(&ctx, c.code, int64_t{1}),
-                         "Program terminated by I/O error on unit 10")
+                         exactly(std::string("Runtime Error: prog.f90, line 7: ") + c.unhandled_report +
+                                 "\nProgram terminated by I/O error on unit 10 "
+                                 "(File=\"data.txt\",Formatted,Sequential)\n"))
                 << "code " << c.code << " flags " << c.flags;
         }
     }
