@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
 
 #include "diag/insertion_real.h"
 #include "diag/message.h"
@@ -120,7 +121,8 @@ void write_insertion(FILE *stream, message_sink *sink, const insertion_slot &slo
             if (slot.address) out.puts(static_cast<const char *>(slot.address));
             break;
         case 'D':
-            out.puts(cdtype_name[slot.integer]);
+            // A code outside the table names no type: nothing is written.
+            if (slot.integer >= 0 && slot.integer < std::ssize(cdtype_name)) out.puts(cdtype_name[slot.integer]);
             break;
         case 'E':
             out.puts(std::strerror(static_cast<int>(slot.integer)));

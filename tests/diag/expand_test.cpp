@@ -99,6 +99,7 @@ std::vector<insertion_case> insertion_cases() {
         {"C null",
          [](FILE *f, message_sink *s) { expand(f, s, 0, "<$C>", static_cast<const char *>(nullptr)); }, "<>"},
         {"D", [](FILE *f, message_sink *s) { expand(f, s, 0, "$D/$D", 3, 15); }, "INTEGER(int32)/a label"},
+        {"D outside the table", [](FILE *f, message_sink *s) { expand(f, s, 0, "<$D$D>", -1, 16); }, "<>"},
         {"E", [](FILE *f, message_sink *s) { expand(f, s, 0, "[$E]", ENOENT); },
          std::string("[") + std::strerror(ENOENT) + "]"},
         {"H zero", [](FILE *f, message_sink *s) { expand(f, s, 0, "$H", uint64_t{0}); }, "0"},
