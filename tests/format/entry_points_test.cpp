@@ -181,7 +181,8 @@ int32_t write_chars(io_context *ctx, const std::string &chars) {
     const bool stopped = list ? __TAVf2003_edit_table[static_cast<uint8_t>(ctx->edit_code)] == 26
                               : ctx->edit_code == ')' || ctx->edit_code == ':';
     if (stopped)
-        if (int32_t rc = list ? __TAVf2003_definitely_next_iedit(ctx, 2) : __TAVf2003_definitely_next_edit(ctx, 2))
+        if (int32_t rc =
+                list ? __TAVf2003_definitely_next_iedit(ctx, 2) : __TAVf2003_definitely_next_edit(ctx, 2))
             return rc;
     if (int32_t rc = __TAVf2003_format_A(ctx, chars.data(), static_cast<int64_t>(chars.size()))) return rc;
     return list ? __TAVf2003_maybe_next_iedit(ctx, 2) : __TAVf2003_maybe_next_edit(ctx, 2);
