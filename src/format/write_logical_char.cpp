@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format/context.h"
+#include "format/walk.h"
 #include "korvo/format.h"
 
 namespace korvo::format {
@@ -31,6 +32,10 @@ int32_t format_L(io_context *ctx, int32_t value) { return format_L_width(ctx, va
 
 extern "C" int32_t __TAVf2003_format_A(io_context *ctx, const char *chars, int64_t len) {
     using namespace korvo::format;
+    // Compiled code calls this directly for a character item, so the move
+    // that the walk left pending in front of the A edit is carried out here
+    // (after an item entry point has done so, nothing is pending).
+    if (int32_t rc = catch_up(ctx, MODE_OUTPUT)) return rc;
     if (ctx->w < 0) return 0;
     len = std::max<int64_t>(len, 0);
     const int64_t width = ctx->w == 0 ? len : ctx->w;

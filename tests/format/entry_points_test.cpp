@@ -173,6 +173,40 @@ TEST(MixedItems, G0OnALogicalKeepsTheWidthForTheNextItem) {
     }
 }
 
+// A character item as compiled code writes it: the walk's exported
+// routines around the exported A conversion.  The move in front of the A
+// edit is carried out by the conversion, as the item entry points do.
+int32_t write_chars(io_context *ctx, const std::string &chars) {
+    const bool list = ctx->compiled != 0;
+    const bool stopped = list ? __TAVf2003_edit_table[static_cast<uint8_t>(ctx->edit_code)] == 26
+                              : ctx->edit_code == ')' || ctx->edit_code == ':';
+    if (stopped)
+        if (int32_t rc =
+                list ? __TAVf2003_definitely_next_iedit(ctx, 2) : __TAVf2003_definitely_next_edit(ctx, 2))
+            return rc;
+    if (int32_t rc = __TAVf2003_format_A(ctx, chars.data(), static_cast<int64_t>(chars.size()))) return rc;
+    return list ? __TAVf2003_maybe_next_iedit(ctx, 2) : __TAVf2003_maybe_next_edit(ctx, 2);
+}
+
+TEST(CharacterItems, TheMoveInFrontOfTheAEditIsFilled) {
+    const struct {
+        const char *format;
+        std::vector<std::string> items;
+        const char *expected;
+    } cases[] = {{"(1X,A3)", {"abc"}, " abc"},
+                 {"(A3,2X,A3)", {"abc", "def"}, "abc  def"},
+                 {"(A3,T6,A1)", {"abc", "x"}, "abc  x"},
+                 {"(A2,TR3,A2,TL1,A1)", {"ab", "cd", "e"}, "ab   ce"},
+                 {"(A1,3X)", {"a", "b"}, "a   \nb   "}};
+    for (form f : {form::text, form::edit_list})
+        for (const auto &c : cases) {
+            statement s(c.format, f);
+            ASSERT_EQ(s.established, 0);
+            for (const std::string &chars : c.items) ASSERT_EQ(write_chars(&s.ctx, chars), 0) << c.format;
+            EXPECT_EQ(s.records(), c.expected) << c.format;
+        }
+}
+
 TEST(FailedItems, TheStandardFamilyDoesNotReadEditLists) {
     // An edit list holds code bytes, not letters: the standard family finds
     // no descriptor it knows there.

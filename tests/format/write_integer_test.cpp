@@ -59,6 +59,32 @@ INSTANTIATE_TEST_SUITE_P(
                       i_case{4, 1, kSuppress, 0, true, "   0"}, i_case{6, 4, kSuppress, -7, true, " -0007"},
                       i_case{6, 0, kSuppress, 0, true, "      "}));
 
+// Fields wider than the conversion assembles at once are stored piece by
+// piece: blanks, sign, zeros, digits.
+TEST(IEditingWide, FieldsOfManyCharacters) {
+    const struct {
+        int32_t w, m, sign;
+        int64_t value;
+        int blanks;
+        const char *sign_text;
+        int zeros;
+        const char *digits;
+    } cases[] = {{70, 1, kPlus, 42, 67, "+", 0, "42"},
+                 {70, 65, kSuppress, -7, 4, "-", 64, "7"},
+                 {0, 80, kPlus, 123, 0, "+", 77, "123"},
+                 {90, 1, kSuppress, INT64_MIN, 70, "", 0, "-9223372036854775808"}};
+    for (const auto &c : cases) {
+        test_record r(8);
+        r.edit(c.w, c.m);
+        r.ctx.sign = c.sign;
+        ASSERT_EQ(format_I(&r.ctx, 0, &c.value), 0);
+        std::string expected;
+        expected.append(static_cast<size_t>(c.blanks), ' ').append(c.sign_text);
+        expected.append(static_cast<size_t>(c.zeros), '0').append(c.digits);
+        EXPECT_EQ(r.text(), expected) << c.w << "." << c.m;
+    }
+}
+
 TEST(IEditingErrors, WidthBelowMinimumDigitsRaises135) {
     test_record r;
     r.edit(4, 6);

@@ -92,8 +92,8 @@ TEST(IfileConditions, HandledConditionFillsIomsg) {
 
 TEST(IfileConditionsDeathTest, UnhandledConditionReportsAndTerminates) {
     for (const auto &c : kConditions) {
-        const std::string expected = std::string("Runtime Error: prog\\.f90, line 12: ") + c.message +
-                                     "\nProgram terminated by I/O error on internal file";
+        const std::string expected = std::string("^Runtime Error: prog\\.f90, line 12: ") + c.message +
+                                     "\nProgram terminated by I/O error on internal file\n$";
         EXPECT_DEATH(run(c.what, kHandleAll & ~flag_for(c.code), nullptr, 0), expected) << c.message;
     }
 }

@@ -123,12 +123,12 @@ struct context {
     io_context *get() { return &ctx; }
 };
 
-// A character item under the current A edit: the item protocol of the
-// entry points, with the A conversion.
+// A character item under the current A edit, as compiled code writes it:
+// the A conversion between the walk's steps (it carries out the pending
+// move itself).
 inline int32_t write_chars(io_context *ctx, const std::string &s) {
     using namespace korvo::format;
     if (int32_t rc = next_data_edit(ctx, MODE_OUTPUT)) return rc;
-    if (int32_t rc = catch_up(ctx, MODE_OUTPUT)) return rc;
     if (int32_t rc = __TAVf2003_format_A(ctx, s.data(), static_cast<int64_t>(s.size()))) return rc;
     return advance_edit(ctx, MODE_OUTPUT);
 }

@@ -127,17 +127,18 @@ TEST(IfileKinds, KindCodeSelectsEncoding) {
     }
 }
 
+// The whole report on standard error.
+constexpr const char *kInvalidKindReport =
+    "^Runtime Error: Invalid cdtype of internal file\nProgram terminated by fatal error\n$";
+
 TEST(IfileKindsDeathTest, InvalidKindStopsTheProgram) {
     for (int cdtype : {0, 11, 20, 24, 255}) {
         descriptor d;
         char var[4];
         __TAVf2003_scalar_ifilex(d.get(), var, 4, cdtype);
         context w, r;
-        EXPECT_DEATH(__TAVf2003_write_ifile(w.get(), d.get(), nullptr, 0, 0),
-                     "Runtime Error: Invalid cdtype of internal file")
-            << cdtype;
-        EXPECT_DEATH(__TAVf2003_read_internal_file(r.get(), d.get(), nullptr, 0, 0),
-                     "Runtime Error: Invalid cdtype of internal file")
+        EXPECT_DEATH(__TAVf2003_write_ifile(w.get(), d.get(), nullptr, 0, 0), kInvalidKindReport) << cdtype;
+        EXPECT_DEATH(__TAVf2003_read_internal_file(r.get(), d.get(), nullptr, 0, 0), kInvalidKindReport)
             << cdtype;
     }
 }
@@ -148,8 +149,7 @@ TEST(IfileKindsDeathTest, InvalidKindOfEmptyArrayStopsToo) {
     const auto words = array_words(&base, 1, {0}, {1});
     __TAVf2003_array_ifilex(d.get(), 1, words.data(), 11);
     context w;
-    EXPECT_DEATH(__TAVf2003_write_ifile(w.get(), d.get(), nullptr, 0, 0),
-                 "Runtime Error: Invalid cdtype of internal file");
+    EXPECT_DEATH(__TAVf2003_write_ifile(w.get(), d.get(), nullptr, 0, 0), kInvalidKindReport);
 }
 
 struct fill_case {
