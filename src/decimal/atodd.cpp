@@ -76,15 +76,16 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 bool is_alnum(int c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <= 'Z'); }
 
-// The block chain: the first block lives here, the others are allocated
-// nodes released by the destructor whatever the outcome.
+// The block chain: the first blocks live here (enough for the numbers of
+// everyday length), the others are allocated nodes released by the
+// destructor whatever the outcome.
 class block_chain {
 public:
     block_chain() = default;
     block_chain(const block_chain &) = delete;
     block_chain &operator=(const block_chain &) = delete;
     ~block_chain() {
-        digit_block *b = first_.next;
+        digit_block *b = local_[local_blocks - 1].next;
         while (b != nullptr) {
             digit_block *next = b->next;
             __TAVf2003_oDeAlloc(b, sizeof(digit_block));
@@ -95,7 +96,9 @@ public:
     // Stores a full block and opens the next one; false when no node could
     // be had for it.
     bool open_block(uint64_t full) {
-        auto *node = static_cast<digit_block *>(__TAVf2003_oAlloc(sizeof(digit_block)));
+        auto *node = blocks_ < local_blocks
+                         ? &local_[blocks_]
+                         : static_cast<digit_block *>(__TAVf2003_oAlloc(sizeof(digit_block)));
         if (node == nullptr) return false;
         last_->value = full;
         node->value = 0;
@@ -121,7 +124,7 @@ public:
     digit_string trimmed(int64_t exponent) {
         digit_block *last_nonzero = nullptr;
         int64_t index = 0, last_index = 0;
-        for (digit_block *b = &first_; b != nullptr; b = b->next, ++index)
+        for (digit_block *b = local_; b != nullptr; b = b->next, ++index)
             if (b->value != 0) {
                 last_nonzero = b;
                 last_index = index;
@@ -134,12 +137,13 @@ public:
             --digits;
             ++exponent;
         }
-        return digit_string{&first_, last_index + 1, digits, last_index * block_digits + digits, exponent};
+        return digit_string{local_, last_index + 1, digits, last_index * block_digits + digits, exponent};
     }
 
 private:
-    digit_block first_{0, nullptr};
-    digit_block *last_ = &first_;
+    static constexpr int64_t local_blocks = 4;
+    digit_block local_[local_blocks] = {};
+    digit_block *last_ = local_;
     int filled_ = 0;
     int64_t blocks_ = 1;
     int64_t count_ = 0;
@@ -187,8 +191,10 @@ template <class source> int32_t match_word(source &in, const char *rest) {
     return in.next();
 }
 
+// The source is taken by value here and in convert: the scanning loop then
+// keeps the text position in registers instead of memory.
 template <class source>
-int32_t special_value(source &in, const dd_reader *reader, bool negative, double out[2]) {
+int32_t special_value(source in, const dd_reader *reader, bool negative, double out[2]) {
     if (upper(in.ch()) == 'N') {
         if (int32_t rc = match_word(in, "AN")) return rc;
         if (int32_t rc = finish_special(in, true)) return rc;
@@ -262,7 +268,7 @@ void direct(const nearest_pair &p, direction dir, uint64_t &hi, uint64_t &lo) {
     }
 }
 
-template <class source> int32_t convert(source &in, dd_reader *reader, double out[2]) {
+template <class source> int32_t convert(source in, dd_reader *reader, double out[2]) {
     if (int32_t rc = in.next()) return rc;
     while (is_blank(in.ch()))
         if (int32_t rc = in.next()) return rc;

@@ -1,7 +1,7 @@
 // The significant digits of a decimal number as the conversion holds them:
 // a chain of blocks of up to 18 decimal digits, each an unsigned 64-bit
-// integer, the first block in the caller's frame and every further one a
-// 16-byte node of the ordinary allocation category.
+// integer, the first four blocks in the caller's frame and every further
+// one a 16-byte node of the ordinary allocation category.
 #ifndef KORVO_DECIMAL_ATODD_DIGITS_H
 #define KORVO_DECIMAL_ATODD_DIGITS_H
 

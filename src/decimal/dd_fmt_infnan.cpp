@@ -34,14 +34,8 @@ extern "C" int32_t __TAVf2003_format_inf_or_nan(char_sink *sink, buffer_cursor *
     auto at = [&](int64_t i) { return i < blanks ? ' ' : text != nullptr ? text[i - blanks] : '*'; };
 
     if (sink != nullptr) {
-        sink->status = 0;
-        for (int64_t i = 0; i < blanks + len; ++i) {
-            if (int32_t rc = sink->put(sink, at(i))) {
-                if (sink->status == 0) sink->status = static_cast<uint32_t>(rc);
-                return static_cast<int32_t>(sink->status);
-            }
-        }
-        return 0;
+        if (int32_t rc = deliver_fill(sink, ' ', blanks)) return rc;
+        return text != nullptr ? deliver(sink, text, len) : deliver_fill(sink, '*', len);
     }
     for (int64_t i = 0; i < blanks + len; ++i) {
         if (cursor->position < cursor->capacity)

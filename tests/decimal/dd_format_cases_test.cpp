@@ -362,7 +362,7 @@ TEST(SignificantDigitRemoved, LeavesTheRemainder) {
 
 TEST(SignificantDigitRemovedDeathTest, ANegativePositionAborts) {
     freal x = integer_freal(0, 5);
-    EXPECT_DEATH(__TAVf2003_significant_digit_removed(&x, -1), "");
+    EXPECT_DEATH(__TAVf2003_significant_digit_removed(&x, -1), "^$");
 }
 
 TEST(DdFormatE, AWideFieldThroughASinkKeepsAllItsCharacters) {

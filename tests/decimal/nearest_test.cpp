@@ -65,8 +65,8 @@ TEST(NearestF, StepsSinglePrecisionValues) {
 }
 
 TEST(NearestDeathTest, AZeroDirectionStopsTheProgram) {
-    // The report names message 188, "Argument S to intrinsic NEAREST is zero".
-    const char *report = "Runtime Error: (Argument S to intrinsic NEAREST is zero|message 188)";
+    const char *report =
+        "^Runtime Error: Argument S to intrinsic NEAREST is zero\nProgram terminated by fatal error\n$";
     EXPECT_DEATH(__TAVf2003_nearest_d(1.0, 0.0), report);
     EXPECT_DEATH(__TAVf2003_nearest_d(1.0, -0.0), report);
     EXPECT_DEATH(__TAVf2003_nearest_f(1.0f, 0.0f), report);
