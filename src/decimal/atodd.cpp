@@ -28,9 +28,25 @@ enum : int32_t {
 // The reader's ROUND codes that direct the rounding.
 enum round_code : int32_t { mode_up = 1, mode_down = 2, mode_zero = 3, mode_compatible = 5 };
 
-constexpr uint64_t small_powers_of_ten[19] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-    1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000,
-    10000000000000000, 100000000000000000, 1000000000000000000};
+constexpr uint64_t small_powers_of_ten[19] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000};
 // Directions of a rounding step of a pair.
 constexpr dd round_up = {1.0, 0.0};
 constexpr dd round_down = {-1.0, 0.0};
@@ -40,7 +56,7 @@ constexpr uint64_t sign_bit = 0x8000000000000000u;
 
 // Characters from a string, or through the reader; 0 ends the number.
 class text_source {
-public:
+  public:
     explicit text_source(const char *text) : text_(text) {}
     int32_t next() {
         ch_ = static_cast<unsigned char>(*text_);
@@ -49,13 +65,13 @@ public:
     }
     int ch() const { return ch_; }
 
-private:
+  private:
     const char *text_;
     int ch_ = 0;
 };
 
 class reader_source {
-public:
+  public:
     explicit reader_source(dd_reader *reader) : reader_(reader) {}
     // 0, or the failure of the next-character function: the code it left in
     // the reader's result field, else its own status.
@@ -66,7 +82,7 @@ public:
     }
     int ch() const { return ch_; }
 
-private:
+  private:
     dd_reader *reader_;
     int ch_ = 0;
 };
@@ -80,7 +96,7 @@ bool is_alnum(int c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <= 'Z'
 // everyday length), the others are allocated nodes released by the
 // destructor whatever the outcome.
 class block_chain {
-public:
+  public:
     block_chain() = default;
     block_chain(const block_chain &) = delete;
     block_chain &operator=(const block_chain &) = delete;
@@ -140,7 +156,7 @@ public:
         return digit_string{local_, last_index + 1, digits, last_index * block_digits + digits, exponent};
     }
 
-private:
+  private:
     static constexpr int64_t local_blocks = 4;
     digit_block local_[local_blocks] = {};
     digit_block *last_ = local_;
@@ -152,9 +168,9 @@ private:
 struct parsed {
     bool negative = false;
     bool point = false;
-    int64_t point_position = 0; // P
+    int64_t point_position = 0;  // P
     bool exponent_digits = false;
-    int64_t exponent = 0; // X
+    int64_t exponent = 0;  // X
 };
 
 void store(double out[2], uint64_t hi, uint64_t lo) {
@@ -168,7 +184,8 @@ int32_t with_reader_result(const dd_reader *reader, int32_t code) {
 
 // Steps after the special word: blanks, for NaN an optional parenthesised
 // run of letters and digits, blanks, the end.
-template <class source> int32_t finish_special(source &in, bool nan) {
+template <class source>
+int32_t finish_special(source &in, bool nan) {
     while (is_blank(in.ch()))
         if (int32_t rc = in.next()) return rc;
     if (nan && in.ch() == '(') {
@@ -183,7 +200,8 @@ template <class source> int32_t finish_special(source &in, bool nan) {
     return in.ch() == 0 ? converted : invalid;
 }
 
-template <class source> int32_t match_word(source &in, const char *rest) {
+template <class source>
+int32_t match_word(source &in, const char *rest) {
     for (; *rest != 0; ++rest) {
         if (int32_t rc = in.next()) return rc;
         if (upper(in.ch()) != *rest) return invalid;
@@ -223,11 +241,16 @@ enum class direction { nearest, up, down, away };
 direction magnitude_direction(const dd_reader *reader, bool negative) {
     if (reader == nullptr) return direction::nearest;
     switch (reader->round) {
-    case mode_up: return negative ? direction::down : direction::up;
-    case mode_down: return negative ? direction::up : direction::down;
-    case mode_zero: return direction::down;
-    case mode_compatible: return direction::away;
-    default: return direction::nearest;
+        case mode_up:
+            return negative ? direction::down : direction::up;
+        case mode_down:
+            return negative ? direction::up : direction::down;
+        case mode_zero:
+            return direction::down;
+        case mode_compatible:
+            return direction::away;
+        default:
+            return direction::nearest;
     }
 }
 
@@ -249,26 +272,30 @@ void direct(const nearest_pair &p, direction dir, uint64_t &hi, uint64_t &lo) {
         return;
     }
     switch (dir) {
-    case direction::nearest: break;
-    case direction::up:
-        if (p.rest_sign > 0) step_pair(hi, lo, true);
-        break;
-    case direction::down:
-        if (p.rest_sign < 0) step_pair(hi, lo, false);
-        break;
-    case direction::away: {
-        // Rounding the pair to a double steps away from zero exactly when
-        // lo is half a unit of hi; make that hold exactly at a tie.
-        const uint64_t half = half_unit(p.ulp_exponent);
-        const bool lo_is_half = half != 0 && lo == half;
-        if (p.tie_below && !lo_is_half) step_pair(hi, lo, true);
-        else if (!p.tie_below && lo_is_half) step_pair(hi, lo, false);
-        break;
-    }
+        case direction::nearest:
+            break;
+        case direction::up:
+            if (p.rest_sign > 0) step_pair(hi, lo, true);
+            break;
+        case direction::down:
+            if (p.rest_sign < 0) step_pair(hi, lo, false);
+            break;
+        case direction::away: {
+            // Rounding the pair to a double steps away from zero exactly when
+            // lo is half a unit of hi; make that hold exactly at a tie.
+            const uint64_t half = half_unit(p.ulp_exponent);
+            const bool lo_is_half = half != 0 && lo == half;
+            if (p.tie_below && !lo_is_half)
+                step_pair(hi, lo, true);
+            else if (!p.tie_below && lo_is_half)
+                step_pair(hi, lo, false);
+            break;
+        }
     }
 }
 
-template <class source> int32_t convert(source in, dd_reader *reader, double out[2]) {
+template <class source>
+int32_t convert(source in, dd_reader *reader, double out[2]) {
     if (int32_t rc = in.next()) return rc;
     while (is_blank(in.ch()))
         if (int32_t rc = in.next()) return rc;
@@ -350,8 +377,10 @@ template <class source> int32_t convert(source in, dd_reader *reader, double out
             const int c = in.ch();
             if (is_digit(c) || (is_blank(c) && blank_zero && !skipping)) {
                 p.exponent_digits = true;
-                if (skipping || p.exponent > 214748364) skipping = true;
-                else p.exponent = p.exponent * 10 + (is_digit(c) ? c - '0' : 0);
+                if (skipping || p.exponent > 214748364)
+                    skipping = true;
+                else
+                    p.exponent = p.exponent * 10 + (is_digit(c) ? c - '0' : 0);
             } else if (!is_blank(c)) {
                 break;
             }
@@ -371,8 +400,10 @@ template <class source> int32_t convert(source in, dd_reader *reader, double out
     // Decimal exponent of the last digit, and of block 0's last digit.
     int64_t last = 0;
     if (p.point) last += p.point_position - n;
-    if (p.exponent_digits) last += p.exponent;
-    else if (reader != nullptr) last -= reader->scale;
+    if (p.exponent_digits)
+        last += p.exponent;
+    else if (reader != nullptr)
+        last -= reader->scale;
     if (reader != nullptr && !p.point) last -= reader->digits;
     const int64_t block0 = last + (chain.blocks() > 1 ? n - block_digits : 0);
 
@@ -381,8 +412,7 @@ template <class source> int32_t convert(source in, dd_reader *reader, double out
         // Far below the smallest subnormal.
         store(out, sign, sign);
         if (dir == direction::up) {
-            const dd r = __TAVf2003_nearest_dd(out[0], out[1],
-                                               p.negative ? round_down.hi : round_up.hi);
+            const dd r = __TAVf2003_nearest_dd(out[0], out[1], p.negative ? round_down.hi : round_up.hi);
             out[0] = r.hi;
             out[1] = r.lo;
             return converted;
@@ -410,7 +440,8 @@ template <class source> int32_t convert(source in, dd_reader *reader, double out
             w = w * small_powers_of_ten[more] + b->next->value;
             taken += more;
         }
-        const bool done = fast_nearest_pair(w, static_cast<int>(lead - taken + 1), digits.count > taken, pair);
+        const bool done =
+            fast_nearest_pair(w, static_cast<int>(lead - taken + 1), digits.count > taken, pair);
         if (!done) exact_nearest_pair(digits, false, pair);
     }
     uint64_t hi, lo;
@@ -420,8 +451,8 @@ template <class source> int32_t convert(source in, dd_reader *reader, double out
     return with_reader_result(reader, zero ? underflow : converted);
 }
 
-} // namespace
-} // namespace korvo::decimal
+}  // namespace
+}  // namespace korvo::decimal
 
 extern "C" int32_t __TAVf2003_atodd(const char *text, dd_reader *reader, double out[2]) {
     if (text != nullptr) {

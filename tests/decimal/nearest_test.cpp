@@ -108,9 +108,18 @@ TEST(ExponentD, FollowsTheExponentConvention) {
         int32_t want;
     };
     const exponent_case cases[] = {
-        {1.0, 1},          {0.5, 0},           {0.0, 0},       {-0.0, 0},        {-3.0, 2},
-        {min_subnormal, -1073}, {DBL_MIN, -1021}, {std::nextafter(DBL_MIN, 0.0), -1022}, {DBL_MAX, 1024},
-        {INFINITY, 2147483647}, {-INFINITY, 2147483647}, {NAN, 2147483647},
+        {1.0, 1},
+        {0.5, 0},
+        {0.0, 0},
+        {-0.0, 0},
+        {-3.0, 2},
+        {min_subnormal, -1073},
+        {DBL_MIN, -1021},
+        {std::nextafter(DBL_MIN, 0.0), -1022},
+        {DBL_MAX, 1024},
+        {INFINITY, 2147483647},
+        {-INFINITY, 2147483647},
+        {NAN, 2147483647},
     };
     for (const exponent_case &c : cases) EXPECT_EQ(__TAVf2003_exponent_d(&c.x), c.want) << c.x;
 }
@@ -153,7 +162,7 @@ TEST(ExtendedDouble, ConvertsMultipliesAndRounds) {
     const ext_double zero = __TAVf2003_i4_to_ed(0);
     EXPECT_EQ(zero.significand, 0u);
     EXPECT_EQ(zero.exponent, 0);
-    const ext_double top = __TAVf2003_i4_to_ed(-1); // taken as unsigned
+    const ext_double top = __TAVf2003_i4_to_ed(-1);  // taken as unsigned
     EXPECT_EQ(top.significand, ~uint64_t{0});
     EXPECT_EQ(top.exponent, 0);
 
@@ -165,7 +174,7 @@ TEST(ExtendedDouble, ConvertsMultipliesAndRounds) {
 
     // Half up on the first dropped bit, no sticky bits.
     ext_double y{0xC000000000000000u, 0};
-    __TAVf2003_multiply_ed(&y, 0x8000000000000001u, 0); // 2^126 + 2^125 + 2^63 + 2^62
+    __TAVf2003_multiply_ed(&y, 0x8000000000000001u, 0);  // 2^126 + 2^125 + 2^63 + 2^62
     EXPECT_EQ(y.significand, 0xC000000000000002u);
     EXPECT_EQ(y.exponent, 63);
     ext_double z{~uint64_t{0}, 0};
@@ -188,4 +197,4 @@ TEST(ExtendedDouble, ConvertsMultipliesAndRounds) {
     EXPECT_EQ(__TAVf2003_ed_to_d(ext_double{0xC000000000000000u, -1138}), min_subnormal);
 }
 
-} // namespace
+}  // namespace
