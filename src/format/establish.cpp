@@ -15,12 +15,6 @@
 namespace korvo::format {
 namespace {
 
-io_context *parent_of(const io_context *ctx) {
-    if (ctx->unit != nullptr) return ctx->unit->parent_ctx;
-    if (ctx->ifile != nullptr) return ctx->ifile->parent_ctx;
-    return nullptr;
-}
-
 // The part of the set-up that comes before the format itself is looked at.
 int32_t inherit_modes(io_context *ctx, int32_t mode) {
     const io_context *parent = parent_of(ctx);
