@@ -99,7 +99,7 @@ void compiler::double_buffer() {
 
 int32_t compiler::run(bool &fallback) {
     fallback = false;
-    cur_.skip_blanks();
+    cur_.skip_leading_blanks();
     if (cur_.past_end()) return fail_char(115, 0);
     if (*cur_.p != '(') return fail_char(115, *cur_.p);
     ++cur_.p;

@@ -28,6 +28,14 @@ constexpr int char_width(int32_t encoding) {
     }
 }
 
+// The parent statement of a child data transfer (through the unit, or the
+// internal file), or null.
+inline io_context *parent_of(const io_context *ctx) {
+    if (ctx->unit != nullptr) return ctx->unit->parent_ctx;
+    if (ctx->ifile != nullptr) return ctx->ifile->parent_ctx;
+    return nullptr;
+}
+
 // Stores one character at pos (sign-extended on 2- and 4-byte encodings)
 // and advances pos.  0 or the overflow routine's code.
 int32_t ioctx_putc(io_context *ctx, char c);

@@ -47,12 +47,14 @@ int32_t tidemark_position(io_context *ctx, int64_t from, int32_t mode) {
     return 0;
 }
 
-void stop_at_data_edit(io_context *ctx, int64_t high) {
+int32_t stop_at_data_edit(io_context *ctx, int64_t high, int32_t mode, bool defined_transfer) {
+    if (defined_transfer) return tidemark_position(ctx, high, mode);
     raise_tidemark(ctx, high);
     if (ctx->pos > high) {
         pending_target(ctx) = ctx->pos;
         ctx->pos = high;
     }
+    return 0;
 }
 
 int32_t stop_without_data_edit(io_context *ctx, int64_t high, int32_t mode) {

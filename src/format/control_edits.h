@@ -35,8 +35,10 @@ int32_t position_file_from(io_context *ctx, int64_t from, int32_t mode);
 int32_t tidemark_position(io_context *ctx, int64_t from, int32_t mode);
 
 // Where a walk stops at a data edit: tidemark raised to high and a move
-// beyond high kept for the item.
-void stop_at_data_edit(io_context *ctx, int64_t high);
+// beyond high kept for the item.  A defined transfer (DT) is carried out
+// outside this library, from pos and in either form of the format, so the
+// move in front of it is filled or passed at once.
+int32_t stop_at_data_edit(io_context *ctx, int64_t high, int32_t mode, bool defined_transfer);
 
 // Where a walk stops at a colon or the end of the format: on output the move
 // beyond high is filled; on input nothing is read, so nothing is checked.

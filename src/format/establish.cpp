@@ -7,18 +7,13 @@
 #include "format/context.h"
 #include "format/control_edits.h"
 #include "format/edit_table.h"
+#include "format/scan.h"
 #include "korvo/alloc.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
 
 namespace korvo::format {
 namespace {
-
-io_context *parent_of(const io_context *ctx) {
-    if (ctx->unit != nullptr) return ctx->unit->parent_ctx;
-    if (ctx->ifile != nullptr) return ctx->ifile->parent_ctx;
-    return nullptr;
-}
 
 // The part of the set-up that comes before the format itself is looked at.
 int32_t inherit_modes(io_context *ctx, int32_t mode) {
@@ -102,7 +97,7 @@ int32_t __TAVf2003_establish_format(io_context *ctx, const char *fmt, int64_t le
     if (fmt == nullptr || len <= 0) return __TAVf2003_ioerr(ctx, 115, 0);
     ctx->format_end = fmt + len - 1;
     text_cursor cur{fmt, ctx->format_end};
-    while (cur.p < cur.last && (*cur.p == ' ' || *cur.p == '\t')) ++cur.p;
+    cur.skip_leading_blanks();
     if (*cur.p != '(') return __TAVf2003_ioerr(ctx, 115, static_cast<int>(*cur.p));
     start_walk(ctx, cur.p + 1, mode);
     return __TAVf2003_maybe_next_edit(ctx, mode);

@@ -2,6 +2,8 @@
 // DELIM=, SIGN=, ADVANCE=, SIZE=, ASYNCHRONOUS=) and the field status.
 #include <cstring>
 
+#include "format/context.h"
+#include "format/control_edits.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
 
@@ -29,19 +31,10 @@ constexpr keyword delim_keys[] = {{"NONE", 0}, {"APOSTROPHE", 39}, {"QUOTE", 34}
 constexpr keyword sign_keys[] = {{"PROCESSOR_DEFINED", 2}, {"PLUS", 0}, {"SUPPRESS", 1}};
 constexpr keyword yes_no_keys[] = {{"YES", 1}, {"NO", 0}};
 
-// The parent statement of a child data transfer, or null.
-io_context *parent_of(const io_context *ctx) {
-    if (ctx->unit != nullptr) return ctx->unit->parent_ctx;
-    if (ctx->ifile != nullptr) return ctx->ifile->parent_ctx;
-    return nullptr;
-}
-
-void stop_advancing(io_context *ctx) {
-    ctx->advance = 0;
-    if (ctx->unit != nullptr) ctx->unit->flags |= KORVO_UNIT_PARTIAL;
-}
-
 }  // namespace
+
+using korvo::format::parent_of;
+using korvo::format::stop_advancing;
 
 extern "C" {
 

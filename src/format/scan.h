@@ -19,6 +19,11 @@ struct text_cursor {
     void skip_blanks() {
         while (p <= last && (*p == ' ' || *p == '\t')) ++p;
     }
+    // Skips the blanks in front of a format, stopping at its last character,
+    // which is then the one reported when it is not '('.
+    void skip_leading_blanks() {
+        while (p < last && (*p == ' ' || *p == '\t')) ++p;
+    }
 };
 
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -93,9 +93,6 @@ int32_t __TAVf2003_next_edit_is_DT(io_context *ctx, int32_t mode, int32_t *resul
     if (text_stopped(ctx))
         if (int32_t rc = __TAVf2003_definitely_next_edit(ctx, mode)) return rc;
     *result = ctx->edit_code == 'D' && ctx->edit_code2 == 'T' ? 1 : 0;
-    // The defined transfer that follows is carried out outside this library
-    // and writes from pos: the move in front of the DT takes effect now.
-    if (*result != 0) return catch_up(ctx, mode);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 // data edit does not fill or pass the move in front of it: a statement whose
 // list ends there never uses it.  Until catch_up runs, pos is the high-water
 // position of the record (everything before it is written on output).
-// __TAVf2003_next_edit_is_DT runs the catch-up itself when it finds DT, since
-// the defined transfer that follows is not carried out by this library.
+// The walk runs the catch-up itself when it stops at DT, since the defined
+// transfer that follows is not carried out by this library.
 #ifndef KORVO_FORMAT_WALK_H
 #define KORVO_FORMAT_WALK_H
 

@@ -34,6 +34,9 @@ class list_walk {
             if (!operand(v[i])) return fail(116);
         return 0;
     }
+    int32_t stop() {
+        return stop_at_data_edit(ctx_, high_, mode_, static_cast<uint8_t>(ctx_->edit_code) == code::DT);
+    }
     int32_t data_edit(uint8_t c);
     int32_t control_edit(uint8_t c, bool &stop);
 
@@ -46,10 +49,7 @@ class list_walk {
 
 int32_t list_walk::run() {
     high_ = walk_high(ctx_);
-    if (ctx_->repeating != 0 && --ctx_->repeat > 0) {
-        stop_at_data_edit(ctx_, high_);
-        return 0;
-    }
+    if (ctx_->repeating != 0 && --ctx_->repeat > 0) return stop();
     ctx_->repeat = 1;
     ctx_->repeating = 0;
     for (;;) {
@@ -105,8 +105,7 @@ int32_t list_walk::data_edit(uint8_t c) {
     }
     ctx_->data_seen = 1;
     ctx_->format_pos = p_;
-    stop_at_data_edit(ctx_, high_);
-    return 0;
+    return stop();
 }
 
 int32_t list_walk::control_edit(uint8_t c, bool &stop) {

@@ -31,8 +31,10 @@ class text_walk {
     int32_t data_edit() {
         ctx_->data_seen = 1;
         ctx_->format_pos = cur_.p;
-        stop_at_data_edit(ctx_, high_);
-        return 0;
+        return stop();
+    }
+    int32_t stop() {
+        return stop_at_data_edit(ctx_, high_, mode_, ctx_->edit_code == 'D' && ctx_->edit_code2 == 'T');
     }
     // A string or H edit first fills or passes the move in front of it.
     int32_t catch_up_now() { return ctx_->pos > high_ ? position_file_from(ctx_, high_, mode_) : 0; }
@@ -54,10 +56,7 @@ class text_walk {
 
 int32_t text_walk::run() {
     high_ = walk_high(ctx_);
-    if (ctx_->repeating != 0 && --ctx_->repeat > 0) {
-        stop_at_data_edit(ctx_, high_);
-        return 0;
-    }
+    if (ctx_->repeating != 0 && --ctx_->repeat > 0) return stop();
     for (;;) {
         cur_.skip_blanks();
         if (cur_.past_end() || (cur_.at_last() && *cur_.p != ')')) return fail(116);

@@ -49,6 +49,13 @@ const position_case position_cases[] = {
     {"(A1,5X,'s')", {"a"}, {"a     s"}},
     {"(A1,5X,2Hhi)", {"a"}, {"a     hi"}},
     {"(A1,T4,'x',TL3,'y')", {"a"}, {"ay x"}},
+    // Tabs count from the start of the record that reversion or a slash began.
+    {"(I3,T2,I1)", {"123", "9", "456", "8"}, {"193", "486"}},
+    {"(T3,A1,(T1,A1))", {"a", "b", "c", "d"}, {"b a", "c", "d"}},
+    {"(A5,TL3,A1,/,A2)", {"abcde", "z", "xy"}, {"abzde", "xy"}},
+    {"(A3,TL2,TR4,A1)", {"abc", "z"}, {"abc  z"}},
+    {"(2(I1,TL1),I1)", {"1", "2", "3"}, {"3"}},
+    {"(2(A2,:,'-'))", {"ab", "cd", "e"}, {"ab-cd-", " e"}},
     // A move whose list ends in front of the next data edit is never used.
     {"(A5,10X,A5)", {"abcde"}, {"abcde"}},
     {"(A1,4X,A1)", {"a"}, {"a"}},

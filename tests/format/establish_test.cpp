@@ -197,10 +197,24 @@ TEST_P(Establish, ZeroTerminatedText) {
 }
 
 TEST_P(Establish, OpeningMustBeALeftParenthesis) {
-    for (const char *fmt : {"I5)", "", " ", "\t", "  I5", "[I5]"}) {
-        SCOPED_TRACE(fmt);
+    // The character reported is the first that is not a blank, or the last
+    // one of a text of blanks.
+    const struct {
+        const char *format;
+        char reported;
+    } rows[] = {{"I5)", 'I'},   {"", 0},       {" ", ' '},   {"\t", '\t'},
+                {"  \t", '\t'}, {"  I5", 'I'}, {"[I5]", '['}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.format);
         statement s(8);
-        EXPECT_EQ(establish(s, fmt, GetParam(), 2), 115);
+        char iomsg[80];
+        s.ctx.iomsg = iomsg;
+        s.ctx.iomsg_len = sizeof iomsg;
+        EXPECT_EQ(establish(s, r.format, GetParam(), 2), 115);
+        if (r.reported == 0) continue;
+        const std::string expected =
+            std::string("Format specification begins with '") + r.reported + "' instead of left parenthesis";
+        EXPECT_EQ(std::string(iomsg, expected.size()), expected);
     }
     statement s(8);
     EXPECT_EQ(GetParam() == text ? __TAVf2003_establish_format(&s.ctx, "(I1)", 0, 2)

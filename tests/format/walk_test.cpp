@@ -209,17 +209,28 @@ TEST(Walk, DefinedTransferDetection) {
     }
 }
 
-TEST(Walk, MoveInFrontOfADefinedTransferTakesEffectWhenItIsAsked) {
-    statement s(16);
-    exact_copy f("(I2,5X,DT)");
-    ASSERT_EQ(__TAVf2003_establish_format(&s.ctx, f.p, f.len, 2), 0);
-    ASSERT_EQ(write_item(&s.ctx, "1"), 0);
-    EXPECT_EQ(s.ctx.pos, 2);
-    int32_t result = 0;
-    ASSERT_EQ(__TAVf2003_next_edit_is_DT(&s.ctx, 2, &result), 0);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(s.ctx.pos, 7);
-    EXPECT_EQ(s.current_record(), " 1     ");
+// A defined transfer writes or reads from pos outside this library, and in
+// an edit list nothing asks whether the edit is DT: the walk that stops at DT
+// carries out the move in front of it, in both forms.
+TEST(Walk, MoveInFrontOfADefinedTransferTakesEffectWhereTheWalkStops) {
+    for (bool edit_list : {false, true}) {
+        SCOPED_TRACE(edit_list ? "edit list" : "text");
+        statement s(16);
+        exact_copy f("(I2,5X,DT)");
+        ASSERT_EQ(edit_list ? __TAVf2003_establish_format_internal(&s.ctx, f.p, f.len, 2)
+                            : __TAVf2003_establish_format(&s.ctx, f.p, f.len, 2),
+                  0);
+        ASSERT_EQ(s.ctx.compiled, edit_list ? 1 : 0);
+        ASSERT_EQ(write_item(&s.ctx, "1"), 0);
+        EXPECT_EQ(s.ctx.pos, 7);
+        EXPECT_EQ(s.current_record(), " 1     ");
+        if (!edit_list) {
+            int32_t result = 0;
+            ASSERT_EQ(__TAVf2003_next_edit_is_DT(&s.ctx, 2, &result), 0);
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(s.ctx.pos, 7);
+        }
+    }
 }
 
 struct error_case {
