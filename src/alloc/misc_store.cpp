@@ -188,12 +188,15 @@ void compact_leaf(misc_node *leaf) {
     if (leaf->count < 2) return;
     misc_entry *entries = leaf->entries;
     int32_t count = leaf->count, w = 0;
+    // Merging stops once a merge has brought the count down to 60; a leaf
+    // that starts at 60 or fewer never gets there and is merged completely.
+    bool stopped = false;
     for (int32_t r = 1; r < leaf->count; ++r) {
-        if (count != underflow_bound && entries[w].end == entries[r].start) {
+        if (!stopped && entries[w].end == entries[r].start) {
             entries[w].end = entries[r].end;
             entries[w].size += entries[r].size;
             raise_bound(leaf, entries[w].size);
-            --count;
+            stopped = --count == underflow_bound;
         } else {
             entries[++w] = entries[r];
         }

@@ -118,6 +118,20 @@ TEST_F(MiscStore, CompactionStopsAtSixtyAndTheRangeGoesInOrder) {
     EXPECT_EQ(got[11 + 31], at(10000 + 3050, 10000 + 3066));
 }
 
+TEST_F(MiscStore, CompactionOfSixtyOrFewerMergesEverything) {
+    // 60 entries, 30 touching pairs: no merge can bring the count to 60.
+    release(0, 32);
+    root->count = 0;
+    for (int k = 0; k < 60; ++k) {
+        char *s = base + 100 * (k / 2) + 32 * (k % 2);
+        root->entries[root->count++] = {s, s + 32, nullptr, 32};
+    }
+    maybe_coalesce(root);
+    ASSERT_EQ(root->count, 30);
+    for (int k = 0; k < 30; ++k) EXPECT_EQ(ranges_of(root)[k], at(100 * k, 100 * k + 64));
+    EXPECT_EQ(take(64), base);  // a request that only the merged ranges can serve
+}
+
 // Checks the tree below `node` and returns the depth of its leaves.
 int check_node(const misc_node *node, bool is_root, char *low, char *high) {
     EXPECT_LE(node->count, node_capacity);
