@@ -82,7 +82,9 @@ TEST_F(MiscStore, DoubleReleaseNextToATouchingRangeIsReported) {
     // reported, not joined to it.
     EXPECT_DEATH(release(0, 1000), "^Runtime Error: Memory block at Z'" + hex(base) +
                                        "' already deallocated\n" + fatal_tail + "$");
-    EXPECT_DEATH(release(500, 500), "^Runtime Error: Deallocation of Z'[^\n]*\n" + std::string(fatal_tail) + "$");
+    EXPECT_DEATH(release(500, 500), "^Runtime Error: Deallocation of Z'" + hex(base + 500) + "'-Z'" +
+                                        hex(base + 1000) + "' overlaps Z'" + hex(base) + "'-Z'" +
+                                        hex(base + 1000) + "'\n" + fatal_tail + "$");
 }
 
 TEST_F(MiscStore, TheHundredAndTwentyFirstRangeSplitsTheLeaf) {
