@@ -134,6 +134,20 @@ TEST_F(MiscStore, CompactionOfSixtyOrFewerMergesEverything) {
     EXPECT_EQ(take(64), base);  // a request that only the merged ranges can serve
 }
 
+TEST_F(MiscStore, RangesMergedByAnInsertionAreFoundFromTheRoot) {
+    for (int k = 0; k < 121; ++k) release(64 * k, 32);  // two leaves under the root
+    // The right leaf, rebuilt by hand: full, 60 touching pairs of 32 bytes.
+    misc_node *right = root->entries[0].child;
+    right->count = 0;
+    for (int k = 0; k < 120; ++k) {
+        char *s = base + 100000 + 100 * (k / 2) + 32 * (k % 2);
+        right->entries[right->count++] = {s, s + 32, nullptr, 32};
+    }
+    release(200000, 16);  // a new entry there: the leaf is compacted first
+    ASSERT_EQ(right->count, 61);
+    EXPECT_EQ(take(64), base + 100000);
+}
+
 // Checks the tree below `node` and returns the depth of its leaves.
 int check_node(const misc_node *node, bool is_root, char *low, char *high) {
     EXPECT_LE(node->count, node_capacity);
