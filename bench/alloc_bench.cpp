@@ -74,7 +74,10 @@ void live_set(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n.size()));
 }
 
-// Blocks of `low` to `high` bytes, state.range(0) (1 to 8) live at a time.
+// Blocks of `low` to `high` bytes, state.range(0) (1 to 8) live at a time,
+// each written in full as a program fills the array it allocated: a heap
+// that hands out pages it has never touched pays for their first use here,
+// as it would in the program.
 template <class Heap>
 void ring(benchmark::State &state, int64_t low, int64_t high) {
     const auto n = sizes(1024, low, high, 4);
@@ -87,7 +90,9 @@ void ring(benchmark::State &state, int64_t low, int64_t high) {
         if (live[slot]) Heap::put(live[slot], held[slot]);
         held[slot] = n[i & 1023];
         live[slot] = Heap::get(held[slot]);
-        *static_cast<char *>(live[slot]) = 1;
+        std::memset(live[slot], static_cast<int>(i), static_cast<size_t>(held[slot]));
+        benchmark::DoNotOptimize(live[slot]);
+        benchmark::ClobberMemory();  // the writes must not die with the release
         ++i;
     }
     for (size_t slot = 0; slot < 8; ++slot)

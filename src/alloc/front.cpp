@@ -126,7 +126,8 @@ void *allocate(int64_t s, const category &cat) {
         return p;
     }
     char *p = search_store(bytes, cat);
-    if (p == nullptr && hand_over(cat)) {
+    // The store may still be empty: ranges it had no node block for are dropped.
+    if (p == nullptr && hand_over(cat) && *cat.misc != nullptr) {
         maybe_coalesce(*cat.misc);
         p = search_store(bytes, cat);
     }

@@ -84,18 +84,19 @@ int32_t route(const misc_node *node, const char *a) {
     __TAVf2003_rtcrash(353, hex(a), hex(e), hex(free_range.start), hex(free_range.end));
 }
 
-int leaf_insert(char *a, char *e, int64_t n, misc_node *leaf, int64_t *grown) {
+int leaf_insert(char *a, char *e, int64_t n, misc_node *leaf) {
     int32_t k = first_at_or_after(leaf, e);
     misc_entry *entries = leaf->entries;
     // A range that falls into the free range before it was released twice
     // (or with a wrong size); it must never be merged with its other side.
     if (k > 0 && a < entries[k - 1].end) report_overlap(a, e, entries[k - 1]);
+    int64_t grown = n;
     if (k < leaf->count && entries[k].start == e) {
         entries[k].start = a;
-        *grown = entries[k].size += n;
+        grown = entries[k].size += n;
     } else if (k > 0 && entries[k - 1].end == a) {
         entries[k - 1].end = e;
-        *grown = entries[k - 1].size += n;
+        grown = entries[k - 1].size += n;
     } else {
         if (leaf->count == node_capacity) {
             compact_leaf(leaf);
@@ -103,9 +104,8 @@ int leaf_insert(char *a, char *e, int64_t n, misc_node *leaf, int64_t *grown) {
             k = first_at_or_after(leaf, e);  // the merges moved the entries down
         }
         insert_entry(leaf, k, misc_entry{a, e, nullptr, n});
-        *grown = n;
     }
-    raise_bound(leaf, *grown);
+    raise_bound(leaf, grown);
     return 1;
 }
 
@@ -134,19 +134,21 @@ bool split_child(misc_node *parent, int32_t pos) {
     return true;
 }
 
-int insert_below(char *a, char *e, int64_t n, misc_node *node, int64_t *grown) {
-    if (is_leaf(node)) return leaf_insert(a, e, n, node, grown);
+int insert_below(char *a, char *e, int64_t n, misc_node *node) {
+    if (is_leaf(node)) return leaf_insert(a, e, n, node);
     int32_t pos = route(node, a);
     misc_node *child = child_at(node, pos);
-    if (!insert_below(a, e, n, child, grown)) {
+    if (!insert_below(a, e, n, child)) {
         if (node->count == node_capacity) return 0;
         if (!split_child(node, pos)) return 1;  // no node block: the range is dropped
         if (a >= node->entries[pos + 1].start) child = node->entries[pos + 1].child;
-        insert_below(a, e, n, child, grown);
+        insert_below(a, e, n, child);
         set_child_bound(node, pos + 1);
     }
     set_child_bound(node, pos);
-    raise_bound(node, *grown);
+    // Not just the inserted length: compacting a full leaf on the way may
+    // have merged larger ranges below.
+    raise_bound(node, child->max_size);
     return 1;
 }
 
@@ -188,12 +190,15 @@ void compact_leaf(misc_node *leaf) {
     if (leaf->count < 2) return;
     misc_entry *entries = leaf->entries;
     int32_t count = leaf->count, w = 0;
+    // Merging stops once a merge has brought the count down to 60; a leaf
+    // that starts at 60 or fewer never gets there and is merged completely.
+    bool stopped = false;
     for (int32_t r = 1; r < leaf->count; ++r) {
-        if (count != underflow_bound && entries[w].end == entries[r].start) {
+        if (!stopped && entries[w].end == entries[r].start) {
             entries[w].end = entries[r].end;
             entries[w].size += entries[r].size;
             raise_bound(leaf, entries[w].size);
-            --count;
+            stopped = --count == underflow_bound;
         } else {
             entries[++w] = entries[r];
         }
@@ -223,10 +228,7 @@ void misc_deallocate(char *a, int64_t n, misc_node **root) {
     if (split_child(top, -1)) misc_insert(a, e, n, top);
 }
 
-int misc_insert(char *start, char *end, int64_t n, misc_node *node) {
-    int64_t grown = 0;
-    return insert_below(start, end, n, node, &grown);
-}
+int misc_insert(char *start, char *end, int64_t n, misc_node *node) { return insert_below(start, end, n, node); }
 
 char *try_misc_allocate(int64_t n, misc_node *node, int *underflow) {
     if (static_cast<uint64_t>(n) > node->max_size) return nullptr;

@@ -51,7 +51,8 @@ void rebalance(misc_node *left, misc_node *right, char *separator);
 // Merges touching ranges inside every leaf below `node`.
 void maybe_coalesce(misc_node *node);
 
-// Merges touching entries of a leaf, stopping once 60 remain.
+// Merges touching entries of a leaf; a leaf of more than 60 entries stops
+// merging once a merge has brought it down to 60.
 void compact_leaf(misc_node *leaf);
 
 // The lowest start of any range below `node`.

@@ -165,6 +165,11 @@ TEST(Resize, HugeBlocksGiveUpWholePagesOrMove) {
     int64_t total = ordinary_pools.huge->total;
     EXPECT_EQ(__TAVf2003_ReAlloc(p, 1, 1003000, 262144), p);
     EXPECT_EQ(ordinary_pools.huge->total - total, 1003520 - 262144);
+    // Other page counts, and fewer than 262 144 bytes to give up: moved.
+    char *grown = static_cast<char *>(__TAVf2003_ReAlloc(p, 1, 262144, 600000));
+    EXPECT_NE(grown, p);
+    p = static_cast<char *>(__TAVf2003_ReAlloc(grown, 1, 600000, 500000));
+    EXPECT_NE(p, grown);
     p[1000] = 'x';
     char *q = static_cast<char *>(__TAVf2003_ReAlloc(p, 1, 262144, 10000));
     EXPECT_NE(q, p);

@@ -51,6 +51,13 @@ TEST_F(HugeList, TakesAnExactFitOrSplitsOnlyWithEnoughSlack) {
     EXPECT_EQ(h.total, 1208320 + 266240);
 }
 
+TEST_F(HugeList, ReusesTheNewestFit) {
+    huge_deallocate(at(0), 1 << 20, &h);
+    huge_deallocate(at(1000), 1 << 20, &h);
+    EXPECT_EQ(huge_take(1 << 20, &h), at(1000));
+    EXPECT_EQ(huge_take(1 << 20, &h), at(0));
+}
+
 TEST_F(HugeList, TouchingBlocksMerge) {
     huge_deallocate(at(0), 300000, &h);   // 74 pages
     huge_deallocate(at(74), 300000, &h);  // directly after

@@ -82,7 +82,9 @@ TEST_F(MiscStore, DoubleReleaseNextToATouchingRangeIsReported) {
     // reported, not joined to it.
     EXPECT_DEATH(release(0, 1000), "^Runtime Error: Memory block at Z'" + hex(base) +
                                        "' already deallocated\n" + fatal_tail + "$");
-    EXPECT_DEATH(release(500, 500), "^Runtime Error: Deallocation of Z'[^\n]*\n" + std::string(fatal_tail) + "$");
+    EXPECT_DEATH(release(500, 500), "^Runtime Error: Deallocation of Z'" + hex(base + 500) + "'-Z'" +
+                                        hex(base + 1000) + "' overlaps Z'" + hex(base) + "'-Z'" +
+                                        hex(base + 1000) + "'\n" + fatal_tail + "$");
 }
 
 TEST_F(MiscStore, TheHundredAndTwentyFirstRangeSplitsTheLeaf) {
@@ -116,6 +118,34 @@ TEST_F(MiscStore, CompactionStopsAtSixtyAndTheRangeGoesInOrder) {
     EXPECT_EQ(got[0], at(0, 32 * 61));  // 60 merges brought the count to 60
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(got[k], at(32 * (60 + k), 32 * (61 + k)));
     EXPECT_EQ(got[11 + 31], at(10000 + 3050, 10000 + 3066));
+}
+
+TEST_F(MiscStore, CompactionOfSixtyOrFewerMergesEverything) {
+    // 60 entries, 30 touching pairs: no merge can bring the count to 60.
+    release(0, 32);
+    root->count = 0;
+    for (int k = 0; k < 60; ++k) {
+        char *s = base + 100 * (k / 2) + 32 * (k % 2);
+        root->entries[root->count++] = {s, s + 32, nullptr, 32};
+    }
+    maybe_coalesce(root);
+    ASSERT_EQ(root->count, 30);
+    for (int k = 0; k < 30; ++k) EXPECT_EQ(ranges_of(root)[k], at(100 * k, 100 * k + 64));
+    EXPECT_EQ(take(64), base);  // a request that only the merged ranges can serve
+}
+
+TEST_F(MiscStore, RangesMergedByAnInsertionAreFoundFromTheRoot) {
+    for (int k = 0; k < 121; ++k) release(64 * k, 32);  // two leaves under the root
+    // The right leaf, rebuilt by hand: full, 60 touching pairs of 32 bytes.
+    misc_node *right = root->entries[0].child;
+    right->count = 0;
+    for (int k = 0; k < 120; ++k) {
+        char *s = base + 100000 + 100 * (k / 2) + 32 * (k % 2);
+        right->entries[right->count++] = {s, s + 32, nullptr, 32};
+    }
+    release(200000, 16);  // a new entry there: the leaf is compacted first
+    ASSERT_EQ(right->count, 61);
+    EXPECT_EQ(take(64), base + 100000);
 }
 
 // Checks the tree below `node` and returns the depth of its leaves.

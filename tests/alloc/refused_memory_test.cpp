@@ -36,6 +36,14 @@ void allocate_refused() {
     std::exit(ok ? 0 : 1);
 }
 
+// The tail's rest goes to an empty store that gets no node block for it.
+void hand_over_refused() {
+    fresh_pools(ordinary_pools, 96);
+    refuse_new_mappings();
+    bool ok = __TAVf2003_oAlloc(100) == nullptr && *ordinary_pools.misc == nullptr;
+    std::exit(ok ? 0 : 1);
+}
+
 void store_without_nodes() {
     auto *base = static_cast<char *>(__TAVf2003_getmem(1 << 20, 1));
     misc_node *empty = nullptr, *root = nullptr;
@@ -57,6 +65,10 @@ void resize_refused() {
 
 TEST(RefusedMemoryDeath, AllocationGivesNull) {
     EXPECT_EXIT(allocate_refused(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RefusedMemoryDeath, HandOverToAStoreWithoutNodesGivesNull) {
+    EXPECT_EXIT(hand_over_refused(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RefusedMemoryDeath, StoreDropsARangeItHasNoNodeFor) {
