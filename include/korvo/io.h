@@ -15,6 +15,10 @@ KORVO_EXTERN_C_BEGIN
  * or of a malformed block.  The other arguments are not used. */
 KORVO_API int64_t __TAVf2003_wrap_fmt_write_array(void *a1, const void *in, void *a3, void *out, void *a5);
 
+/* The context of the array write in progress, from the array call to the
+ * call that fetches its characters. */
+KORVO_API extern io_context __tmp_ioctx;
+
 /* Copies the characters of the last array call (pos bytes, records ended by
  * newlines) to `out` and releases the buffer.  Returns 0. */
 KORVO_API int64_t __TAVf2003_get_written_data(void *a1, void *a2, void *a3, void *out, void *a5);

@@ -83,8 +83,4 @@ int32_t write_real_element(io_context *ctx, int32_t type_code, const unsigned ch
 
 }  // namespace korvo::io
 
-// The context of the array write in progress, between the array call and
-// the call that fetches its characters.
-extern "C" io_context __tmp_ioctx;
-
 #endif  // KORVO_IO_ARRAY_IO_H
