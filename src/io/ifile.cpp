@@ -40,6 +40,13 @@ void begin_ifile_statement(io_context *ctx, const char *file, int32_t line, ifil
     ctx->ifile = ifile;
 }
 
+void continue_parent_record(io_context *ctx, const io_context &parent) {
+    ctx->record = parent.record;
+    ctx->pos = parent.pos;
+    ctx->tidemark = parent.tidemark;
+    ctx->encoding = parent.encoding;
+}
+
 bool has_no_record(const ifile_desc *ifile) {
     for (int d = 0; d < ifile->rank; ++d)
         if (ifile->dim[d].extent < 1) return true;

@@ -26,6 +26,10 @@ int32_t encoding_of_kind(uint8_t cdtype);
 void begin_ifile_statement(io_context *ctx, const char *file, int32_t line, ifile_desc *ifile, char *iomsg,
                            int64_t iomsg_len, uint32_t cond_flags);
 
+// A child statement goes on in its parent's record: the record, position,
+// tidemark and character width of the parent's context.
+void continue_parent_record(io_context *ctx, const io_context &parent);
+
 // Whether an array file has no record at all (an extent below 1).
 bool has_no_record(const ifile_desc *ifile);
 

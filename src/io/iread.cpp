@@ -34,11 +34,7 @@ int32_t __TAVf2003_read_internal_file_line(const char *file, int32_t line, io_co
     begin_ifile_statement(ctx, file, line, ifile, iomsg, iomsg_len, cond_flags);
     bool empty = false;
     if (const io_context *parent = ifile->parent_ctx; parent != nullptr) {
-        // A child statement goes on in its parent's record.
-        ctx->record = parent->record;
-        ctx->pos = parent->pos;
-        ctx->tidemark = parent->tidemark;
-        ctx->encoding = parent->encoding;
+        continue_parent_record(ctx, *parent);
         ctx->advance = 0;
     } else {
         ctx->pos = 0;

@@ -39,11 +39,7 @@ int32_t __TAVf2003_write_ifile_line(const char *file, int32_t line, io_context *
     using namespace korvo::io;
     begin_ifile_statement(ctx, file, line, ifile, iomsg, iomsg_len, cond_flags);
     if (const io_context *parent = ifile->parent_ctx; parent != nullptr) {
-        // A child statement goes on in its parent's record.
-        ctx->record = parent->record;
-        ctx->pos = parent->pos;
-        ctx->tidemark = parent->tidemark;
-        ctx->encoding = parent->encoding;
+        continue_parent_record(ctx, *parent);
     } else {
         ctx->encoding = encoding_of_kind(ifile->cdtype);
         // An array without elements has no record: the first character
