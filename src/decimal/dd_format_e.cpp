@@ -55,14 +55,9 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
             return __TAVf2003_ioerr(static_cast<io_context *>(sink->context), 102, ops->k, ops->d);
         return 102;
     }
-    const bool negative = std::signbit(hi);
-    if (negative) hi = -hi, lo = -lo;
-    const char sign = negative ? '-' : mode->sign == kSignPlus ? '+' : '\0';
     const char decimal = mode->decimal;
-
     digit_stream digits;
-    const bool zero = hi == 0 || !digits.start(hi, lo);
-    const int64_t E = zero ? 0 : digits.exponent();
+    const auto [negative, sign, zero, E] = start_digits(hi, lo, mode, digits);
 
     // A zero Ee is taken as a one-digit exponent field.
     const int64_t ew = ops->e > 0 ? ops->e : ops->e == 0 ? 1 : 2;

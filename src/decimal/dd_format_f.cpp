@@ -17,14 +17,9 @@ extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const e
         buffer_cursor cursor{buffer, 0, size};
         return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
     }
-    const bool negative = std::signbit(hi);
-    if (negative) hi = -hi, lo = -lo;
-    const char sign = negative ? '-' : mode->sign == kSignPlus ? '+' : '\0';
     const char decimal = mode->decimal;
-
     digit_stream digits;
-    const bool zero = hi == 0 || !digits.start(hi, lo);
-    const int64_t E = zero ? 0 : digits.exponent();
+    const auto [negative, sign, zero, E] = start_digits(hi, lo, mode, digits);
     const int64_t w = ops->w, d = std::max<int64_t>(ops->d, 0), k = ops->k;
 
     // Integer digits of the value times 10^k, and the optional zero before

@@ -1,6 +1,7 @@
 #include "decimal/dd_format_field.h"
 
 #include <bit>
+#include <cmath>
 
 #include "korvo/alloc.h"
 #include "korvo/diag.h"
@@ -8,6 +9,16 @@
 namespace korvo::decimal {
 
 bool is_inf_or_nan(double hi) { return ((std::bit_cast<uint64_t>(hi) >> 52) & 0x7ff) == 0x7ff; }
+
+field_value start_digits(double hi, double lo, const real_mode *mode, digit_stream &digits) {
+    field_value v{};
+    v.negative = std::signbit(hi);
+    if (v.negative) hi = -hi, lo = -lo;
+    v.sign = v.negative ? '-' : mode->sign == kSignPlus ? '+' : '\0';
+    v.zero = hi == 0 || !digits.start(hi, lo);
+    v.exponent = v.zero ? 0 : digits.exponent();
+    return v;
+}
 
 bool wants_round_up(uint32_t round, bool negative, digit_stream &digits, int64_t owed_zeros,
                     const char *field, int64_t end, char decimal) {

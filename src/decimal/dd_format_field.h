@@ -16,6 +16,18 @@ enum : uint32_t { kSignPlus = 0 };
 // The exponent field of hi is all ones.
 bool is_inf_or_nan(double hi);
 
+// What a field needs to know of the value hi + lo once its digit stream is
+// started on the magnitude: its sign character ('-', '+' under SIGN=PLUS, or
+// none; -0.0 is negative), whether it is zero, and its decimal exponent E
+// (10^E <= magnitude < 10^(E+1); 0 for a zero).
+struct field_value {
+    bool negative;
+    char sign;
+    bool zero;
+    int64_t exponent;
+};
+field_value start_digits(double hi, double lo, const real_mode *mode, digit_stream &digits);
+
 // Should the magnitude printed so far be raised by one unit in its last
 // place?  The digits after the field are `owed_zeros` zeros and then what is
 // left in `digits`; field[0, end) is the field built so far, `decimal` its
