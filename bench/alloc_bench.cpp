@@ -1,6 +1,8 @@
 // The allocator against the C library's malloc and free on the same work.
 // Run `alloc_bench --peak=korvo` and `alloc_bench --peak=glibc` for the peak
-// resident memory of the live-set work, each in its own process.
+// resident memory of the live-set work, `--peak-huge=korvo` and
+// `--peak-huge=glibc` for that of the huge work with eight blocks live, each
+// in its own process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,18 +76,18 @@ void live_set(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n.size()));
 }
 
-// Blocks of `low` to `high` bytes, state.range(0) (1 to 8) live at a time,
-// each written in full as a program fills the array it allocated: a heap
-// that hands out pages it has never touched pays for their first use here,
-// as it would in the program.
+// Blocks of `low` to `high` bytes, `width` (1 to 8) live at a time, each
+// written in full as a program fills the array it allocated: a heap that
+// hands out pages it has never touched pays for their first use here, as it
+// would in the program.
 template <class Heap>
-void ring(benchmark::State &state, int64_t low, int64_t high) {
-    const auto n = sizes(1024, low, high, 4);
-    void *live[8] = {};
-    int64_t held[8] = {};
-    const auto width = static_cast<size_t>(state.range(0));
-    size_t i = 0;
-    for (auto _ : state) {
+struct ring_work {
+    ring_work(int64_t low, int64_t high, size_t width) : n(sizes(1024, low, high, 4)), width(width) {}
+    ~ring_work() {
+        for (size_t slot = 0; slot < 8; ++slot)
+            if (live[slot]) Heap::put(live[slot], held[slot]);
+    }
+    void step() {
         size_t slot = i % width;
         if (live[slot]) Heap::put(live[slot], held[slot]);
         held[slot] = n[i & 1023];
@@ -95,15 +97,28 @@ void ring(benchmark::State &state, int64_t low, int64_t high) {
         benchmark::ClobberMemory();  // the writes must not die with the release
         ++i;
     }
-    for (size_t slot = 0; slot < 8; ++slot)
-        if (live[slot]) Heap::put(live[slot], held[slot]);
+    std::vector<int64_t> n;
+    size_t width;
+    size_t i = 0;
+    void *live[8] = {};
+    int64_t held[8] = {};
+};
+
+template <class Heap>
+void ring(benchmark::State &state, int64_t low, int64_t high) {
+    ring_work<Heap> work(low, high, static_cast<size_t>(state.range(0)));
+    for (auto _ : state) work.step();
     state.SetItemsProcessed(state.iterations());
 }
 
 template <class Heap>
-void medium(benchmark::State &state) { ring<Heap>(state, 2048, 262144); }
+void medium(benchmark::State &state) {
+    ring<Heap>(state, 2048, 262144);
+}
 template <class Heap>
-void huge(benchmark::State &state) { ring<Heap>(state, 1 << 20, 16 << 20); }
+void huge(benchmark::State &state) {
+    ring<Heap>(state, 1 << 20, 16 << 20);
+}
 
 BENCHMARK(small_loop<korvo_heap>);
 BENCHMARK(small_loop<c_heap>);
@@ -123,7 +138,7 @@ long peak_kib() {
 }
 
 template <class Heap>
-void peak_run() {
+void peak_live_set() {
     const auto n = sizes(100000, 16, 4096, 2);
     std::vector<uint32_t> order(n.size());
     for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -132,17 +147,30 @@ void peak_run() {
     for (int round = 0; round < 5; ++round) live_set_round<Heap>(n, order, live, rng);
 }
 
+// The huge work with eight blocks live.
+template <class Heap>
+void peak_huge() {
+    ring_work<Heap> work(1 << 20, 16 << 20, 8);
+    for (int round = 0; round < 400; ++round) work.step();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--peak=korvo" || arg == "--peak=glibc") {
-            long before = peak_kib();
-            if (arg == "--peak=korvo") peak_run<korvo_heap>(); else peak_run<c_heap>();
-            std::printf("%s peak resident: %ld KiB (%ld KiB before the work)\n", arg.c_str() + 7, peak_kib(), before);
-            return 0;
-        }
+        bool huge = arg.rfind("--peak-huge=", 0) == 0;
+        if (!huge && arg.rfind("--peak=", 0) != 0) continue;
+        std::string heap = arg.substr(arg.find('=') + 1);
+        if (heap != "korvo" && heap != "glibc") continue;
+        long before = peak_kib();
+        if (heap == "korvo")
+            huge ? peak_huge<korvo_heap>() : peak_live_set<korvo_heap>();
+        else
+            huge ? peak_huge<c_heap>() : peak_live_set<c_heap>();
+        std::printf("%s peak resident (%s): %ld KiB (%ld KiB before the work)\n", heap.c_str(),
+                    huge ? "huge blocks" : "live set", peak_kib(), before);
+        return 0;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
