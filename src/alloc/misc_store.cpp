@@ -187,23 +187,33 @@ char *lowest_start(const misc_node *node) {
 }
 
 void compact_leaf(misc_node *leaf) {
-    if (leaf->count < 2) return;
+    int32_t count = leaf->count;
+    if (count < 2) return;
     misc_entry *entries = leaf->entries;
-    int32_t count = leaf->count, w = 0;
+    // A full leaf is compacted on every insertion that finds no neighbour,
+    // and mostly has nothing to merge: look for the first touching pair
+    // before moving anything.
+    int32_t r = 1;
+    while (r < count && entries[r - 1].end != entries[r].start) ++r;
+    if (r == count) return;
     // Merging stops once a merge has brought the count down to 60; a leaf
     // that starts at 60 or fewer never gets there and is merged completely.
-    bool stopped = false;
-    for (int32_t r = 1; r < leaf->count; ++r) {
-        if (!stopped && entries[w].end == entries[r].start) {
+    int32_t w = r - 1, left = count;
+    for (; r < count; ++r) {
+        if (entries[w].end == entries[r].start) {
             entries[w].end = entries[r].end;
             entries[w].size += entries[r].size;
             raise_bound(leaf, entries[w].size);
-            stopped = --count == underflow_bound;
+            if (--left == underflow_bound) {
+                ++r;
+                break;
+            }
         } else {
             entries[++w] = entries[r];
         }
     }
-    leaf->count = w + 1;
+    std::memmove(&entries[w + 1], &entries[r], (count - r) * sizeof(misc_entry));
+    leaf->count = w + 1 + (count - r);
 }
 
 void misc_deallocate(char *a, int64_t n, misc_node **root) {
@@ -230,33 +240,64 @@ void misc_deallocate(char *a, int64_t n, misc_node **root) {
 
 int misc_insert(char *start, char *end, int64_t n, misc_node *node) { return insert_below(start, end, n, node); }
 
+namespace {
+
+// Sizes are scanned four entries at a time: one compare of their largest
+// against the request decides for all four, which halves the work of a
+// first-fit scan over the many ranges too small for it.
+inline constexpr int32_t scan_step = 4;
+
+// The first position from `pos` whose bound holds n, or `count` when none
+// does; *largest is raised to the bounds passed over.
+template <class Bound>
+int32_t first_fit(int32_t pos, int32_t count, uint64_t n, Bound bound, uint64_t *largest) {
+    uint64_t passed = *largest;
+    for (; pos + scan_step <= count; pos += scan_step) {
+        uint64_t a = bound(pos), b = bound(pos + 1), c = bound(pos + 2), d = bound(pos + 3);
+        uint64_t most = std::max(std::max(a, b), std::max(c, d));
+        if (most >= n) break;
+        passed = std::max(passed, most);
+    }
+    for (; pos < count; ++pos) {
+        uint64_t x = bound(pos);
+        if (x >= n) break;
+        passed = std::max(passed, x);
+    }
+    *largest = passed;
+    return pos;
+}
+
+}  // namespace
+
 char *try_misc_allocate(int64_t n, misc_node *node, int *underflow) {
     if (static_cast<uint64_t>(n) > node->max_size) return nullptr;
+    auto want = static_cast<uint64_t>(n);
     if (is_leaf(node)) {
         misc_entry *entries = node->entries;
-        uint32_t largest = 0;
-        for (int32_t i = 0; i < node->count; ++i) {
-            if (entries[i].size < n) {
-                largest = std::max(largest, saturated(entries[i].size));
-                continue;
-            }
-            char *block = entries[i].start;
-            if (entries[i].size == n) {
-                remove_entry(node, i);
-                if (node->count < underflow_bound) *underflow = 1;
-            } else {
-                entries[i].start += n;
-                entries[i].size -= n;
-            }
-            return block;
+        uint64_t largest = 0;
+        int32_t i = first_fit(0, node->count, want,
+                              [entries](int32_t k) { return static_cast<uint64_t>(entries[k].size); }, &largest);
+        if (i == node->count) {
+            node->max_size = saturated(static_cast<int64_t>(largest));
+            return nullptr;
         }
-        node->max_size = largest;
-        return nullptr;
+        char *block = entries[i].start;
+        if (entries[i].size == n) {
+            remove_entry(node, i);
+            if (node->count < underflow_bound) *underflow = 1;
+        } else {
+            entries[i].start += n;
+            entries[i].size -= n;
+        }
+        return block;
     }
-    uint32_t largest = 0;
+    uint64_t largest = 0;
     for (int32_t pos = -1; pos < node->count; ++pos) {
+        if (pos >= 0)
+            pos = first_fit(pos, node->count, want, [node](int32_t k) { return child_bound(node, k); }, &largest);
+        if (pos == node->count) break;
         uint64_t bound = child_bound(node, pos);
-        if (static_cast<uint64_t>(n) <= bound) {
+        if (want <= bound) {
             misc_node *child = child_at(node, pos);
             int child_underflow = 0;
             if (char *block = try_misc_allocate(n, child, &child_underflow)) {
@@ -266,9 +307,9 @@ char *try_misc_allocate(int64_t n, misc_node *node, int *underflow) {
             set_child_bound(node, pos);
             bound = child->max_size;
         }
-        largest = std::max(largest, static_cast<uint32_t>(bound));
+        largest = std::max(largest, bound);
     }
-    node->max_size = largest;
+    node->max_size = static_cast<uint32_t>(largest);
     return nullptr;
 }
 

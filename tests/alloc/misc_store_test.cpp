@@ -210,7 +210,21 @@ TEST_F(MiscStore, RandomReleasesAndRequestsKeepTheFreeSet) {
             release_cell(rng() % held.size());
         } else {
             int64_t n = cell * (1 + rng() % 3);
-            if (char *p = take(n)) {
+            // Now and then the block must be the start of the lowest range
+            // that holds it (null when none does).
+            bool check_fit = op % 4 == 1;
+            char *lowest_fit = nullptr;
+            if (check_fit)
+                for (const range &r : ranges_of(root))
+                    if (r.end - r.start >= n) {
+                        lowest_fit = r.start;
+                        break;
+                    }
+            char *p = take(n);
+            if (check_fit) {
+                ASSERT_EQ(p, lowest_fit) << op;
+            }
+            if (p) {
                 int first = static_cast<int>((p - base) / cell);
                 for (int c = first; c < first + n / cell; ++c) {
                     ASSERT_TRUE(is_free[c]) << c;
