@@ -123,6 +123,21 @@ struct context {
     io_context *get() { return &ctx; }
 };
 
+// The fields that every statement on an internal file starts with.
+inline void expect_statement_start(const io_context &c, const char *file, int32_t line, const ifile_desc *d,
+                                   const char *msg, int64_t msg_len, uint32_t cond_flags) {
+    EXPECT_STREQ(c.source_file, file);
+    EXPECT_EQ(c.source_line, line);
+    EXPECT_EQ(c.unit, nullptr);
+    EXPECT_EQ(c.ifile, d);
+    EXPECT_EQ(c.iomsg, msg);
+    EXPECT_EQ(c.iomsg_len, msg_len);
+    EXPECT_EQ(c.cond_flags, cond_flags);
+    EXPECT_EQ(c.state, 0u);
+    EXPECT_EQ(c.stmt_aux, 0u);
+    EXPECT_EQ(c.compiled_buf, nullptr);
+}
+
 // A character item under the current A edit, as compiled code writes it:
 // the A conversion between the walk's steps (it carries out the pending
 // move itself).

@@ -73,16 +73,7 @@ TEST(ReadSetup, BindsTheFirstRecord) {
         char msg[8];
         EXPECT_EQ(__TAVf2003_read_internal_file_line("b.f90", 44, c.get(), d.get(), msg, 8, KORVO_COND_END),
                   0);
-        EXPECT_STREQ(c->source_file, "b.f90");
-        EXPECT_EQ(c->source_line, 44);
-        EXPECT_EQ(c->unit, nullptr);
-        EXPECT_EQ(c->ifile, d.get());
-        EXPECT_EQ(c->iomsg, msg);
-        EXPECT_EQ(c->iomsg_len, 8);
-        EXPECT_EQ(c->cond_flags, KORVO_COND_END);
-        EXPECT_EQ(c->state, 0u);
-        EXPECT_EQ(c->stmt_aux, 0u);
-        EXPECT_EQ(c->compiled_buf, nullptr);
+        expect_statement_start(c.ctx, "b.f90", 44, d.get(), msg, 8, KORVO_COND_END);
         EXPECT_EQ(c->record, var + 20);
         EXPECT_EQ(c->pos, 0);
         EXPECT_EQ(c->capacity, 5);

@@ -36,16 +36,7 @@ TEST(WriteSetup, BindsTheFirstRecord) {
         std::memset(&c.ctx, 0x5A, sizeof c.ctx);
         char msg[8];
         EXPECT_EQ(__TAVf2003_write_ifile_line("a.f90", 33, c.get(), d.get(), msg, 8, KORVO_COND_ERR), 0);
-        EXPECT_STREQ(c->source_file, "a.f90");
-        EXPECT_EQ(c->source_line, 33);
-        EXPECT_EQ(c->unit, nullptr);
-        EXPECT_EQ(c->ifile, d.get());
-        EXPECT_EQ(c->iomsg, msg);
-        EXPECT_EQ(c->iomsg_len, 8);
-        EXPECT_EQ(c->cond_flags, KORVO_COND_ERR);
-        EXPECT_EQ(c->state, 0u);
-        EXPECT_EQ(c->stmt_aux, 0u);
-        EXPECT_EQ(c->compiled_buf, nullptr);
+        expect_statement_start(c.ctx, "a.f90", 33, d.get(), msg, 8, KORVO_COND_ERR);
         EXPECT_EQ(c->record, var);
         EXPECT_EQ(c->pos, 0);
         EXPECT_EQ(c->tidemark, -1);
