@@ -124,6 +124,10 @@ KORVO_API void __TAVf2003_reduce_exponent_by_7(ext_double *p);
 KORVO_API double __TAVf2003_ed_to_d(ext_double x);
 KORVO_API void __TAVf2003_multiply_ed(ext_double *p, uint64_t m, int32_t e);
 
+/* ---- Fast F and E text of a double (NEAREST and PROCESSOR_DEFINED) -------- */
+
+/* ---- end of fast F and E text ------------------------------------------------ */
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_DECIMAL_H */

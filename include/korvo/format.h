@@ -90,6 +90,14 @@ KORVO_API int32_t __TAVf2003_dusty_fmt_write_l4(io_context *ctx, int64_t value);
 
 /* ---- end of integer, logical and character output ------------------------ */
 
+/* ---- Real output -------------------------------------------------------- */
+
+/* ---- end of real output --------------------------------------------------- */
+
+/* ---- Item input ----------------------------------------------------------- */
+
+/* ---- end of item input ---------------------------------------------------- */
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_FORMAT_H */

@@ -59,6 +59,14 @@ KORVO_API int32_t __TAVf2003_end_read_internal(io_context *ctx);
 
 /* ---- end of internal files ------------------------------------------------ */
 
+/* ---- Units and files ------------------------------------------------------ */
+
+/* ---- end of units and files ------------------------------------------------ */
+
+/* ---- External WRITE and the standard streams (this library's extensions) --- */
+
+/* ---- end of external WRITE -------------------------------------------------- */
+
 KORVO_EXTERN_C_END
 
 #endif /* KORVO_IO_H */
