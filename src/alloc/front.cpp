@@ -148,8 +148,11 @@ void release_slow(void *p, int64_t s, const category &cat) {
         quick_push(p, 1, cat);
         return;
     }
-    if (s < huge_threshold) {
-        int64_t b = (s + 15) / 16 * granule;
+    // The block goes back to the path that served it, which its rounded
+    // size decides: 262 129 to 262 143 bytes round to 262 144 and were
+    // served whole pages from the huge path.
+    int64_t b = (s + 15) / 16 * granule;
+    if (b < huge_threshold) {
         auto *block = static_cast<char *>(p);
         pool_tail *tail = cat.tail;
         if (block + b == tail->next) {
