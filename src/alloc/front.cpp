@@ -43,6 +43,7 @@ char *search_store(int64_t b, const category &cat) {
     char *block = try_misc_allocate(b, *cat.misc, &underflow);
     misc_node *root = *cat.misc;
     if (root->count == 0 && root->first_child != nullptr) {
+        ++misc_shapes.root_collapses;
         *cat.misc = root->first_child;
         __TAVf2003_freemem(root, node_block_bytes);
     }
