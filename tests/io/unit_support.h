@@ -215,9 +215,7 @@ inline open_result endfile_unit(int64_t unit) {
     return {rc, rc != 0 ? trimmed(iomsg, sizeof iomsg) : std::string()};
 }
 
-inline unit_record *record_of(int64_t unit) {
-    io_context ctx{};
-    return __TAVf2003_aux_maybe_lock_unit(&ctx, unit);
-}
+// The record of a unit, looked at without taking it.
+inline unit_record *record_of(int64_t unit) { return korvo::io::resolve_unit(unit, false); }
 
 }  // namespace korvo::test
