@@ -71,9 +71,19 @@ struct normalised {
     return {m, e};
 }
 
-// round(m * 2^e * 10^q) to nearest, ties to even, into `out`; false when the
-// product does not decide it or it needs more than 64 bits.
-[[gnu::always_inline]] inline bool round_scaled(uint64_t m, int32_t e, int32_t q, uint64_t &out) {
+// m * 2^e * 10^q split at the point: its integer part (when below 2^64),
+// the first 64 bits of its fraction, and whether the exact product has
+// nonzero bits below those.  With a truncated power the true value exceeds
+// the product's by less than 2^(64-s) <= 2^-65, a fraction of the last of
+// the 64 bits.
+struct scaled {
+    uint64_t integer;
+    uint64_t fraction;
+    bool rest;   // nonzero bits below the fraction's first 64 (exact power only)
+    bool exact;  // the power, and so the product, is exact
+};
+
+[[gnu::always_inline]] inline bool scale(uint64_t m, int32_t e, int32_t q, scaled &out) {
     const int32_t s = -(e + pow10_exponent(q));
     if (s < 129 || s > 191) return false;
     const pow10_wide &p = pow10_significand(q);
@@ -84,22 +94,29 @@ struct normalised {
     const uint64_t w1 = static_cast<uint64_t>(middle);
     const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
     const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
-    const uint64_t integer = w2 >> sh;
-    const uint64_t fraction = w2 << (64 - sh) | w1 >> sh;  // its first 64 bits
-    constexpr uint64_t half = uint64_t{1} << 63;
-    bool up;
-    if (q >= 0 && q <= kPow10LastExact) {
-        const bool rest = (w1 << (64 - sh) | w0) != 0;
-        up = fraction > half || (fraction == half && (rest || (integer & 1) != 0));
-    } else {
-        // The true fraction exceeds this one by less than 2^(64-s) <= 2^-65,
-        // so it can reach one half only from 0.0111...1 (64 bits).
-        if (fraction == half - 1) return false;
-        up = fraction >= half;
-    }
-    if (up && integer == ~uint64_t{0}) return false;
-    out = integer + (up ? 1 : 0);
-    return true;
+    out.integer = w2 >> sh;
+    out.fraction = w2 << (64 - sh) | w1 >> sh;
+    out.rest = (w1 << (64 - sh) | w0) != 0;
+    out.exact = q >= 0 && q <= kPow10LastExact;
+    // A fraction of 0.111...1 might carry into the integer part.
+    return out.exact || out.fraction != ~uint64_t{0};
+}
+
+constexpr uint64_t kHalf = uint64_t{1} << 63;
+
+// Whether v.integer + v.fraction rounds up to nearest, ties to even; false
+// in `decided` when the true value might lie on the other side of one half.
+[[gnu::always_inline]] inline bool rounds_up(const scaled &v, bool &decided) {
+    if (v.exact) return v.fraction > kHalf || (v.fraction == kHalf && (v.rest || (v.integer & 1) != 0));
+    decided = v.fraction != kHalf - 1;  // only 0.0111...1 can reach one half
+    return v.fraction >= kHalf;
+}
+
+// Whether (v.integer + v.fraction) / 10 rounds up to nearest, ties to even.
+[[gnu::always_inline]] inline bool tenth_rounds_up(const scaled &v, uint64_t tenth, uint64_t last) {
+    if (last != 5) return last > 5;  // 4 + a fraction reaching 1 is excluded by scale()
+    if (!v.exact) return true;       // the true fraction is above zero
+    return v.fraction != 0 || v.rest || (tenth & 1) != 0;
 }
 
 // The eight decimal digits of v < 10^8 as ASCII bytes, the first digit in
@@ -187,21 +204,26 @@ int32_t exact_fixed(double x, int32_t fraction, char *digits) {
 int32_t nearest_scientific(double x, int32_t count, char *digits) {
     if (count <= 17) {
         const normalised v = normalise(x);
+        // 10^e10 <= x < 10^(e10 + 2), so x * 10^(count - 1 - e10) has count
+        // or count + 1 digits before the point; with count + 1, the digits
+        // are its tenth, rounded.
         int32_t e10 = decimal_exponent_of_binary(v.e + 63);
-        // x >= 10^(e10 + 1) only when that power lies in the binade of x;
-        // below 10^28 the power's 64-bit significand is exact.
-        const int32_t next = e10 + 1;
-        const uint64_t power = pow10_significand(next).high;
-        const bool above = v.m > power || (v.m == power && next >= 0 && next <= 27);
-        e10 += (pow10_exponent(next) + 64 == v.e) & above;
-        uint64_t d;
-        if (round_scaled(v.m, v.e, count - 1 - e10, d)) {
-            if (d == kPowersOfTen[static_cast<size_t>(count)]) {
-                d = kPowersOfTen[static_cast<size_t>(count - 1)];
-                ++e10;
+        scaled p;
+        if (scale(v.m, v.e, count - 1 - e10, p)) {
+            bool decided = true;
+            const bool longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
+            const uint64_t tenth = p.integer / 10, last = p.integer % 10;
+            const bool up = rounds_up(p, decided);
+            uint64_t d = longer ? tenth + tenth_rounds_up(p, tenth, last) : p.integer + up;
+            if (decided || longer) {
+                e10 += longer;
+                if (d == kPowersOfTen[static_cast<size_t>(count)]) {
+                    d = kPowersOfTen[static_cast<size_t>(count - 1)];
+                    ++e10;
+                }
+                write_digits(d, count, digits);
+                return e10;
             }
-            write_digits(d, count, digits);
-            return e10;
         }
     }
     return exact_scientific(x, count, digits);
@@ -214,12 +236,17 @@ int32_t nearest_fixed(double x, int32_t fraction, char *digits) {
         const int32_t s = -(v.e + pow10_exponent(fraction));
         // Below 2^-2 (the product is below 2^192 + 2^64 units of 2^-s).
         if (s >= 194) return 0;
-        uint64_t d;
-        if (round_scaled(v.m, v.e, fraction, d)) {
-            if (d == 0) return 0;
-            const int32_t n = digit_count(d);
-            write_digits(d, n, digits);
-            return n;
+        scaled p;
+        bool decided = true;
+        if (scale(v.m, v.e, fraction, p)) {
+            const bool up = rounds_up(p, decided);
+            if (decided && !(up && p.integer == ~uint64_t{0})) {
+                const uint64_t d = p.integer + up;
+                if (d == 0) return 0;
+                const int32_t n = digit_count(d);
+                write_digits(d, n, digits);
+                return n;
+            }
         }
         // An integer below 2^64: its digits and `fraction` zeros.
         if (v.e <= 0 && v.e >= -63 && (v.e == 0 || (v.m << (64 + v.e)) == 0)) {
