@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "decimal/nearest_pow10.h"
 
@@ -149,20 +150,53 @@ constexpr uint64_t kHalf = uint64_t{1} << 63;
 
 [[gnu::always_inline]] inline void store_eight(uint64_t word, char *out) { std::memcpy(out, &word, 8); }
 
+// The sixteen decimal digits of v < 10^16 as ASCII bytes, the first digit in
+// byte 0: the same steps as ascii_eight for both halves at once in SSE2
+// lanes, the last one taking g / 1000, g / 100, g / 10 and g of each group
+// of four digits side by side.
+[[gnu::always_inline]] inline __m128i ascii_sixteen(uint64_t v) {
+    const uint64_t high = v / 100000000, low = v % 100000000;
+    const __m128i x = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // Each half split into two groups of four digits, side by side in 32-bit lanes.
+    const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xd1b71759))), 45);
+    const __m128i lower = _mm_sub_epi32(x, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+    const __m128i groups = _mm_or_si128(upper, _mm_slli_epi64(lower, 32));  // [A, B, C, D] as 32-bit lanes
+    // 16-bit lanes [4A, 4B, 4C, 4D, ...], then each group four times over.
+    const __m128i packed = _mm_slli_epi16(_mm_packs_epi32(groups, groups), 2);
+    const __m128i pairs = _mm_unpacklo_epi16(packed, packed);  // 4A 4A 4B 4B 4C 4C 4D 4D
+    const __m128i ab = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i cd = _mm_unpackhi_epi32(pairs, pairs);
+    // Lanes g / 1000, g / 100, g / 10, g by multiplications by reciprocals and
+    // powers of two, then each minus ten times its left neighbour: the digits.
+    const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i ten = _mm_set1_epi16(10);
+    const __m128i q1 = _mm_mulhi_epu16(_mm_mulhi_epu16(ab, reciprocals), shifts);
+    const __m128i q2 = _mm_mulhi_epu16(_mm_mulhi_epu16(cd, reciprocals), shifts);
+    const __m128i d1 = _mm_sub_epi16(q1, _mm_slli_epi64(_mm_mullo_epi16(q1, ten), 16));
+    const __m128i d2 = _mm_sub_epi16(q2, _mm_slli_epi64(_mm_mullo_epi16(q2, ten), 16));
+    return _mm_add_epi8(_mm_packus_epi16(d1, d2), _mm_set1_epi8('0'));
+}
+
 // The last `count` decimal digits of d (1 <= count <= 20, d < 10^count) at
 // out[0..count).
 [[gnu::always_inline]] inline void write_digits(uint64_t d, int32_t count, char *out) {
     if (count <= 8) {
         store_bytes(ascii_eight(static_cast<uint32_t>(d)) >> (8 * (8 - count)), count, out);
     } else if (count <= 16) {
-        store_bytes(ascii_eight(static_cast<uint32_t>(d / 100000000)) >> (8 * (16 - count)), count - 8, out);
-        store_eight(ascii_eight(static_cast<uint32_t>(d % 100000000)), out + count - 8);
+        const __m128i text = ascii_sixteen(d);
+        const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(text));
+        const auto second = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+        store_bytes(first >> (8 * (16 - count)), count - 8, out);
+        store_eight(second, out + count - 8);
+    } else if (count == 17) {
+        const uint64_t top = d / 10000000000000000;  // one digit
+        out[0] = static_cast<char>('0' + top);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 1), ascii_sixteen(d - top * 10000000000000000));
     } else {
-        const uint64_t rest = d % 10000000000000000;
         store_bytes(ascii_eight(static_cast<uint32_t>(d / 10000000000000000)) >> (8 * (24 - count)), count - 16,
                     out);
-        store_eight(ascii_eight(static_cast<uint32_t>(rest / 100000000)), out + count - 16);
-        store_eight(ascii_eight(static_cast<uint32_t>(rest % 100000000)), out + count - 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + count - 16), ascii_sixteen(d % 10000000000000000));
     }
 }
 
@@ -210,13 +244,23 @@ int32_t nearest_scientific(double x, int32_t count, char *digits) {
         int32_t e10 = decimal_exponent_of_binary(v.e + 63);
         scaled p;
         if (scale(v.m, v.e, count - 1 - e10, p)) {
-            bool decided = true;
-            const bool longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
+            const uint64_t longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
             const uint64_t tenth = p.integer / 10, last = p.integer % 10;
-            const bool up = rounds_up(p, decided);
-            uint64_t d = longer ? tenth + tenth_rounds_up(p, tenth, last) : p.integer + up;
-            if (decided || longer) {
-                e10 += longer;
+            uint64_t whole_up, tenth_up;  // 0 or 1, chosen without branches on random data
+            bool decided = true;
+            if (!p.exact) {
+                // The true fraction is above the product's: 5 and any fraction rounds up.
+                whole_up = p.fraction >> 63;
+                tenth_up = last >= 5;
+                decided = longer || p.fraction != kHalf - 1;
+            } else {
+                whole_up = rounds_up(p, decided);
+                tenth_up = tenth_rounds_up(p, tenth, last);
+            }
+            if (decided) {
+                const uint64_t choose = 0 - longer;
+                uint64_t d = ((tenth + tenth_up) & choose) | ((p.integer + whole_up) & ~choose);
+                e10 += static_cast<int32_t>(longer);
                 if (d == kPowersOfTen[static_cast<size_t>(count)]) {
                     d = kPowersOfTen[static_cast<size_t>(count - 1)];
                     ++e10;
