@@ -29,12 +29,14 @@ bool matches(const field_view &f, int64_t &i, const char *word) {
 
 bool is_alnum(int32_t c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <= 'Z'); }
 
-// NaN with an optional parenthesised run of letters and digits, or INF or
+// NaN with an optional parenthesised run of letters and digits (blanks may
+// come between), or INF or
 // INFINITY; then blanks to the end of the field.
 int32_t scan_special(const field_view &f, int64_t i, real_text &t) {
     if (upper(f.at(i)) == 'N') {
         if (!matches(f, i, "NAN")) return kBadRealChar;
         t.kind = real_kind::nan;
+        while (i < f.width && is_blank(f.at(i))) ++i;
         if (i < f.width && f.at(i) == '(') {
             ++i;
             while (i < f.width && is_alnum(f.at(i))) ++i;

@@ -85,6 +85,8 @@ const real_case kRealCases[] = {
     {"nan", "NaN", "(F5.0)", item::dbl, nullptr, nullptr, nullptr, 0, std::nan(""), 0},
     {"nan_payload", "nan(abc)", "(F8.0)", item::dbl, nullptr, nullptr, nullptr, 0, std::nan(""), 0},
     {"nan_unclosed", "nan(abc", "(F7.0)", item::dbl, nullptr, nullptr, nullptr, 140, 0, 0},
+    {"nan_blank_payload", "nan (x1)", "(F8.0)", item::dbl, nullptr, nullptr, nullptr, 0, std::nan(""), 0},
+    {"nan_open_only", "nan (", "(F5.0)", item::dbl, nullptr, nullptr, nullptr, 140, 0, 0},
     {"minus_infinity", "-Infinity", "(F9.0)", item::dbl, nullptr, nullptr, nullptr, 0, -kInf, 0},
     {"inf_blanks", "INF   ", "(F6.0)", item::dbl, nullptr, nullptr, nullptr, 0, kInf, 0},
     {"infx", "INFX", "(F4.0)", item::dbl, nullptr, nullptr, nullptr, 140, 0, 0},
