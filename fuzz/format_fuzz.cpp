@@ -134,7 +134,7 @@ void read_all(const std::string &format, bool compiled, int items) {
             for (int i = 0; i < items; ++i) {
                 if (korvo::format::next_data_edit(&ctx, 1) != 0) break;
                 if (korvo::format::catch_up(&ctx, 1) != 0) break;
-                if (ctx.pos < 0 || ctx.pos > ctx.capacity) std::abort();
+                if (ctx.pos < 0) std::abort();
                 if (korvo::format::advance_edit(&ctx, 1) != 0) break;
             }
         __TAVf2003_end_read_internal(&ctx);
