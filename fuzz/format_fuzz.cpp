@@ -154,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int count = in.u8() % 24;
     const uint8_t seed = in.u8();
     const std::string format = in.rest();
+    // A leading start code marks a caller's compiled edit list, which only a
+    // compiler makes: the text under test is text.
+    if (!format.empty() && format[0] == '\x1d') return 0;
     // The time of a walk grows with the product of the counts in the text.
     if (!counts_bounded(format, 1e5)) return 0;
     static const int32_t encodings[] = {0, 0, 7, 9};
