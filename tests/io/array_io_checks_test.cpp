@@ -159,6 +159,8 @@ struct malformed_case {
     std::function<void(io_context &)> forge;
 };
 
+void PrintTo(const malformed_case &c, std::ostream *os) { *os << c.name; }
+
 class MalformedBlock : public ::testing::TestWithParam<malformed_case> {};
 
 TEST_P(MalformedBlock, IsRefusedWithoutWriting) {
