@@ -34,9 +34,11 @@ while(TRUE)
   file(CONFIGURE OUTPUT ${guide_dir}/example_${guide_index}.expected CONTENT "${expected_text}")
   add_executable(guide_example_${guide_index} ${guide_dir}/example_${guide_index}.c)
   target_link_libraries(guide_example_${guide_index} PRIVATE korvo)
+  # Each runs in a directory of its own, which its files must not outlive.
   add_test(NAME guide_example_${guide_index}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:guide_example_${guide_index}>
             -DEXPECTED=${guide_dir}/example_${guide_index}.expected
+            -DWORKDIR=${guide_dir}/run_${guide_index}
             -P ${CMAKE_CURRENT_LIST_DIR}/scripts/compare_output.cmake)
 endwhile()
 if(guide_index EQUAL 0)
