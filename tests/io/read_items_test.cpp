@@ -128,3 +128,31 @@ TEST_F(NonadvancingItems, TwoStatementsShareARecord) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace korvo::test;
+using korvo::test::exactly;
+
+// A nonadvancing READ pads a short record only when it takes end of record
+// itself (EOR=); without it the end of the record ends the program.
+TEST(NonadvancingItemsDeathTest, WithoutEorTheEndOfRecordIsNotPadded) {
+    korvo::diag::threadlock = 0;
+    __TAVf2003_lineno = 0;
+    temp_dir dir;
+    write_file("in.txt", "12\n");
+    ASSERT_EQ(open_unit(10, "in.txt").code, 0);
+    EXPECT_DEATH(
+        {
+            io_context ctx{};
+            __TAVf2003_read_seq4("p.f90", 3, &ctx, 10, nullptr, nullptr, 0, KORVO_COND_END | KORVO_COND_ERR);
+            __TAVf2003_set_ioctx_nonadvancing(&ctx);
+            __TAVf2003_establish_format(&ctx, "(I5)", 4, kInput);
+            int32_t v = 0;
+            __TAVf2003_fmt_read_i(&ctx, &v);
+        },
+        exactly("Runtime Error: p.f90, line 3: End of record on unit 10\n"
+                "Program terminated by I/O error on unit 10 (File=\"in.txt\",Formatted,Sequential)\n"));
+}
+
+}  // namespace
