@@ -242,7 +242,7 @@ bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_roundi
     const bool exact = exact_power & !dropped & lower.low_zero;
     if (dropped) {
         const uint64_t next = w + 1;
-        if (std::countl_zero(next) < lz) return false;  // w + 1 reaches the next power of two
+        if (next == 0 || std::countl_zero(next) < lz) return false;  // w + 1 reaches the next power of two
         u = multiply(next << lz, p).upper;
     }
     if (!exact) {
