@@ -92,6 +92,31 @@ KORVO_API int32_t __TAVf2003_dusty_fmt_write_l4(io_context *ctx, int64_t value);
 
 /* ---- Real output -------------------------------------------------------- */
 
+/* Real and complex item output under the next data edit descriptor: F, E,
+ * D, ES, EN, G (G0 included) in both families; the dusty family also writes
+ * the item's bytes under A and its bit pattern under B, O and Z.  An edit
+ * without a width takes the item's default width (25.16 for a double, 15.7
+ * for a single; EN one digit fewer).  _d a double, _r a float, _dc a
+ * complex of two doubles passed as its two parts, _c a COMPLEX(4) passed by
+ * value as a C float _Complex (real part first).  0 or the condition code;
+ * the format advances only on success, and a complex item whose real part
+ * fails does not go on to its imaginary part. */
+KORVO_API int32_t __TAVf2003_fmt_write_d(io_context *ctx, double x);
+KORVO_API int32_t __TAVf2003_fmt_write_r(io_context *ctx, float x);
+KORVO_API int32_t __TAVf2003_fmt_write_dc(io_context *ctx, double re, double im);
+KORVO_API int32_t __TAVf2003_fmt_write_c(io_context *ctx, _Complex float z);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_d(io_context *ctx, double x);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_r(io_context *ctx, float x);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_dc(io_context *ctx, double re, double im);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_c(io_context *ctx, _Complex float z);
+
+/* F editing and E editing of x under the operands ops into the record of
+ * ctx, in the statement's rounding, sign and decimal modes.  0 or the
+ * condition code (102: a scale factor out of range for E; 103: an exponent
+ * of four digits without Ee). */
+KORVO_API int32_t __TAVf2003_format_F(io_context *ctx, const edit_operands *ops, double x);
+KORVO_API int32_t __TAVf2003_format_E(io_context *ctx, const edit_operands *ops, double x);
+
 /* ---- end of real output --------------------------------------------------- */
 
 /* ---- Item input ----------------------------------------------------------- */
