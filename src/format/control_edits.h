@@ -54,6 +54,9 @@ void move_tr(io_context *ctx, int64_t n, int64_t high);
 // record is ended by slash_edit; high follows pos.
 int32_t walk_slash(io_context *ctx, int64_t &high, int32_t n);
 
+// Ends the record as a slash does (slash_edit).
+int32_t end_record(io_context *ctx);
+
 // After a string: high and tidemark follow pos.
 void after_string(io_context *ctx, int64_t &high);
 

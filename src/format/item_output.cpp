@@ -208,7 +208,7 @@ int32_t write_item(io_context *ctx, typename Item::value_type value) {
 
     if (int32_t rc = catch_up(ctx, MODE_OUTPUT)) return rc;
     if (int32_t rc = convert<F, Item>(ctx, edit, value)) return rc;
-    return F == Family::dusty ? advance_edit(ctx, MODE_OUTPUT) : __TAVf2003_maybe_next_edit(ctx, MODE_OUTPUT);
+    return F == Family::dusty ? advance_edit(ctx, MODE_OUTPUT) : text_walk_next(ctx, MODE_OUTPUT);
 }
 
 constexpr Family standard = Family::standard;

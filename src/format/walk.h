@@ -41,6 +41,17 @@ int32_t catch_up(io_context *ctx, int32_t mode);
 // form.
 int32_t advance_edit(io_context *ctx, int32_t mode);
 
+// The walks behind the exported maybe and definitely routines of each form,
+// called directly inside the library.
+int32_t text_walk_next(io_context *ctx, int32_t mode);
+int32_t list_walk_next(io_context *ctx, int32_t mode);
+int32_t text_definitely(io_context *ctx, int32_t mode);
+int32_t list_definitely(io_context *ctx, int32_t mode);
+
+// Format reversion: back to the reversion point, ending the record as a
+// slash does.
+int32_t revert_format(io_context *ctx);
+
 }  // namespace korvo::format
 
 #endif  // KORVO_FORMAT_WALK_H

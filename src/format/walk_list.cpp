@@ -4,6 +4,7 @@
 
 #include "format/control_edits.h"
 #include "format/edit_table.h"
+#include "format/walk.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
 
@@ -239,6 +240,10 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
 }  // namespace
 }  // namespace korvo::format
 
+namespace korvo::format {
+int32_t list_walk_next(io_context *ctx, int32_t mode) { return list_walk(ctx, mode).run(); }
+}  // namespace korvo::format
+
 extern "C" int32_t __TAVf2003_maybe_next_iedit(io_context *ctx, int32_t mode) {
-    return korvo::format::list_walk(ctx, mode).run();
+    return korvo::format::list_walk_next(ctx, mode);
 }
