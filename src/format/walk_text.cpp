@@ -2,6 +2,7 @@
 // colon or end of the format, carrying out the control edits on the way.
 #include "format/control_edits.h"
 #include "format/walk.h"
+#include "format/walk_groups.h"
 #include "format/walk_memo.h"
 #include "format/scan.h"
 #include "korvo/conditions.h"
@@ -59,6 +60,7 @@ class text_walk {
     text_cursor cur_;
     int64_t high_ = 0;
     bool simple_ = true;
+    group_passes groups_;
 };
 
 int32_t text_walk::run() {
@@ -102,6 +104,7 @@ int32_t text_walk::run() {
             case '\'':
             case '"':
                 simple_ = false;
+                groups_.wrote(ctx_);
                 if (repeated) return fail(130);
                 if (input_) return fail(133);
                 if (int32_t rc = catch_up_now()) return rc;
@@ -110,6 +113,7 @@ int32_t text_walk::run() {
                 break;
             case '$':
                 simple_ = false;
+                groups_.wrote(ctx_);
                 stop_advancing(ctx_);
                 break;
             case '(':
@@ -137,10 +141,13 @@ int32_t text_walk::run() {
                 break;
             case '/':
                 simple_ = false;
+                groups_.wrote(ctx_);
                 if (int32_t rc = walk_slash(ctx_, high_, ctx_->repeat)) return rc;
                 break;
             case ':':
                 simple_ = false;
+                // A count in front of a colon has nothing to repeat.
+                if (repeated) return fail(126);
                 ctx_->format_pos = cur_.p;
                 return stop_without_data_edit(ctx_, high_, mode_);
             case 'A':
@@ -163,6 +170,8 @@ int32_t text_walk::run() {
                 ctx_->m = 1;
                 return data_edit();
             case 'D': {
+                // Blanks are not significant in a format: D C is DC.
+                cur_.skip_blanks();
                 const char next = upper(cur_.peek());
                 if (next == 'C' || next == 'P') {
                     ++cur_.p;
@@ -196,6 +205,7 @@ int32_t text_walk::run() {
                 return edit_G(true);
             case 'H':
                 simple_ = false;
+                groups_.wrote(ctx_);
                 if (!repeated) return fail(129);
                 if (input_) return fail(133);
                 if (int32_t rc = catch_up_now()) return rc;
@@ -252,6 +262,7 @@ int32_t text_walk::open_group() {
     if (ctx_->depth >= KORVO_MAX_GROUP_DEPTH) return fail(118);
     const char *first = cur_.p;
     const int d = ctx_->depth++;
+    groups_.opened(d, ctx_->pos);
     ctx_->group_start[d] = first;
     ctx_->group_count[d] = ctx_->repeat;
     if (d == 0) {
@@ -282,10 +293,12 @@ int32_t text_walk::close_group(bool &ended) {
         cur_.skip_blanks();
         if (cur_.past_end()) return fail(116);
         cur_.p = ctx_->group_start[d];
-    } else if (--ctx_->group_count[d] > 0) {
+    } else if (--ctx_->group_count[d] > 0 && !groups_.skip_passes(ctx_, d, ctx_->group_count[d])) {
         cur_.p = ctx_->group_start[d];
     } else {
+        ctx_->group_count[d] = 0;
         --ctx_->depth;
+        groups_.closed(d);
     }
     return 0;
 }
@@ -382,6 +395,7 @@ int32_t text_walk::edit_T() {
     if (int32_t rc = number(n)) return rc;
     if (n == 0) return fail(121);
     ctx_->repeat = n;
+    groups_.moved(ctx_, kind == 'R');
     if (kind == 'L')
         move_tl(ctx_, n, high_);
     else if (kind == 'R')
