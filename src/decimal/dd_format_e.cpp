@@ -57,7 +57,11 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
     }
     const char decimal = mode->decimal;
     digit_stream digits;
-    const auto [negative, sign, zero, E] = start_digits(hi, lo, mode, digits);
+    // Plain names rather than a structured binding: the lambdas below use them.
+    const field_value value = start_digits(hi, lo, mode, digits);
+    const bool negative = value.negative, zero = value.zero;
+    const char sign = value.sign;
+    const int64_t E = value.exponent;
 
     // A zero Ee is taken as a one-digit exponent field.
     const int64_t ew = ops->e > 0 ? ops->e : ops->e == 0 ? 1 : 2;

@@ -1,14 +1,161 @@
-// Correctly rounded digits through the standard library's conversions with
-// a precision, which round the exact binary value to nearest, ties to even.
+// Correctly rounded digits of a double from one short product.
+//
+// x = m * 2^e with m normalised to 64 bits is multiplied by the 128-bit
+// significand P of the power of ten 10^q, truncated toward zero.  The
+// 192-bit product Q = m * P is exact, and the true value x * 10^q is
+// (Q + m * f) * 2^-s for some 0 <= f < 1 (f = 0 when 10^q is exact in 128
+// bits), so it lies in [Q, Q + 2^64) in units of 2^-s.  When the scaled
+// value is below 2^64 and s is at least 128 the integer part sits in the top
+// word and the fraction in the 128 bits below it plus the low word; the
+// rounding to nearest is decided unless the upper 128 bits of the fraction
+// are exactly one below one half (a window of width 2^-63 relative to a unit
+// of the last digit, next to never met), and then the exact conversion of
+// the standard library decides.  An exact tie can only arise when the power
+// is exact (a tie needs x * 10^q = n + 1/2, which for q < 0 needs 5^-q to
+// divide the 53-bit significand and lands in the undecided window, and for
+// q > 55 needs 5^q < 2^54), and then the product is exact and the tie is
+// seen as such.
 #include "decimal/nearest_digits.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace korvo::decimal {
+#include "decimal/nearest_pow10.h"
 
-int32_t nearest_scientific(double x, int32_t count, char *digits) {
+namespace korvo::decimal {
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+    std::array<uint64_t, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// floor(b * log10(2)) for the binary exponents of doubles, checked below
+// against the binary exponents of the table's powers.
+constexpr int32_t decimal_exponent_of_binary(int32_t b) { return (b * 78913) >> 18; }
+
+constexpr bool decimal_exponents_hold() {
+    // 10^E <= 2^b < 10^(E+1) holds when floor(log2(10^E)) < b (E != 0) and
+    // b <= floor(log2(10^(E+1))); floor(log2(10^q)) = pow10_exponent(q) + 127.
+    for (int32_t b = -1140; b <= 1023; ++b) {
+        const int32_t e = decimal_exponent_of_binary(b);
+        if (e != 0 && !(pow10_exponent(e) + 127 < b)) return false;
+        if (e == 0 && b < 0) return false;
+        if (!(b <= pow10_exponent(e + 1) + 127)) return false;
+    }
+    return true;
+}
+static_assert(decimal_exponents_hold());
+
+// |x| = m * 2^e with bit 63 of m set (x finite, nonzero).
+struct normalised {
+    uint64_t m;
+    int32_t e;
+};
+
+[[gnu::always_inline]] inline normalised normalise(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x) & ~(uint64_t{1} << 63);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const int32_t biased = static_cast<int32_t>(bits >> 52);
+    uint64_t m = biased != 0 ? fraction | uint64_t{1} << 52 : fraction;
+    int32_t e = biased != 0 ? biased - 1075 : -1074;
+    const int lz = std::countl_zero(m);
+    m <<= lz;
+    e -= lz;
+    return {m, e};
+}
+
+// round(m * 2^e * 10^q) to nearest, ties to even, into `out`; false when the
+// product does not decide it or it needs more than 64 bits.
+[[gnu::always_inline]] inline bool round_scaled(uint64_t m, int32_t e, int32_t q, uint64_t &out) {
+    const int32_t s = -(e + pow10_exponent(q));
+    if (s < 129 || s > 191) return false;
+    const pow10_wide &p = pow10_significand(q);
+    const u128 low = static_cast<u128>(m) * p.low;
+    const u128 high = static_cast<u128>(m) * p.high;
+    const u128 middle = (low >> 64) + static_cast<uint64_t>(high);
+    const uint64_t w0 = static_cast<uint64_t>(low);
+    const uint64_t w1 = static_cast<uint64_t>(middle);
+    const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+    const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
+    const uint64_t integer = w2 >> sh;
+    const uint64_t fraction = w2 << (64 - sh) | w1 >> sh;  // its first 64 bits
+    constexpr uint64_t half = uint64_t{1} << 63;
+    bool up;
+    if (q >= 0 && q <= kPow10LastExact) {
+        const bool rest = (w1 << (64 - sh) | w0) != 0;
+        up = fraction > half || (fraction == half && (rest || (integer & 1) != 0));
+    } else {
+        // The true fraction exceeds this one by less than 2^(64-s) <= 2^-65,
+        // so it can reach one half only from 0.0111...1 (64 bits).
+        if (fraction == half - 1) return false;
+        up = fraction >= half;
+    }
+    if (up && integer == ~uint64_t{0}) return false;
+    out = integer + (up ? 1 : 0);
+    return true;
+}
+
+// The eight decimal digits of v < 10^8 as ASCII bytes, the first digit in
+// the lowest byte: the two halves of four digits side by side in 32-bit
+// lanes, split into pairs in 16-bit lanes and digits in bytes, with
+// multiplications by reciprocals that are exact in the lanes' ranges.
+[[gnu::always_inline]] inline uint64_t ascii_eight(uint32_t v) {
+    const uint64_t merged = (v / 10000) | static_cast<uint64_t>(v % 10000) << 32;
+    const uint64_t hundreds_top = ((merged * 10486) >> 20) & 0x0000007F0000007F;  // lanes / 100
+    const uint64_t pairs = ((merged - 100 * hundreds_top) << 16) + hundreds_top;
+    uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // lanes / 10
+    tens += (pairs - 10 * tens) << 8;
+    return tens | 0x3030303030303030;
+}
+
+// The bytes word[0..n) at out[0..n), 1 <= n <= 8, without touching out[n].
+[[gnu::always_inline]] inline void store_bytes(uint64_t word, int32_t n, char *out) {
+    if (n >= 4) {
+        const uint32_t head = static_cast<uint32_t>(word), tail = static_cast<uint32_t>(word >> (8 * (n - 4)));
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n >= 2) {
+        const uint16_t head = static_cast<uint16_t>(word), tail = static_cast<uint16_t>(word >> (8 * (n - 2)));
+        std::memcpy(out, &head, 2);
+        std::memcpy(out + n - 2, &tail, 2);
+    } else {
+        out[0] = static_cast<char>(word);
+    }
+}
+
+[[gnu::always_inline]] inline void store_eight(uint64_t word, char *out) { std::memcpy(out, &word, 8); }
+
+// The last `count` decimal digits of d (1 <= count <= 20, d < 10^count) at
+// out[0..count).
+[[gnu::always_inline]] inline void write_digits(uint64_t d, int32_t count, char *out) {
+    if (count <= 8) {
+        store_bytes(ascii_eight(static_cast<uint32_t>(d)) >> (8 * (8 - count)), count, out);
+    } else if (count <= 16) {
+        store_bytes(ascii_eight(static_cast<uint32_t>(d / 100000000)) >> (8 * (16 - count)), count - 8, out);
+        store_eight(ascii_eight(static_cast<uint32_t>(d % 100000000)), out + count - 8);
+    } else {
+        const uint64_t rest = d % 10000000000000000;
+        store_bytes(ascii_eight(static_cast<uint32_t>(d / 10000000000000000)) >> (8 * (24 - count)), count - 16,
+                    out);
+        store_eight(ascii_eight(static_cast<uint32_t>(rest / 100000000)), out + count - 16);
+        store_eight(ascii_eight(static_cast<uint32_t>(rest % 100000000)), out + count - 8);
+    }
+}
+
+// The number of decimal digits of d > 0.
+[[gnu::always_inline]] inline int32_t digit_count(uint64_t d) {
+    const int32_t guess = ((64 - std::countl_zero(d)) * 1233) >> 12;  // floor(bits * log10(2))
+    return guess + (d >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
+}
+
+int32_t exact_scientific(double x, int32_t count, char *digits) {
     // "d.ddd...e+XXX": count digits, a point, and at most five exponent characters.
     char text[kMaxScientificDigits + 16];
     auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific,
@@ -25,15 +172,65 @@ int32_t nearest_scientific(double x, int32_t count, char *digits) {
     return e;
 }
 
-int32_t nearest_fixed(double x, int32_t fraction, char *digits) {
+int32_t exact_fixed(double x, int32_t fraction, char *digits) {
     char text[310 + kMaxFixedFraction + 2];
-    auto [end, ec] =
-        std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed, fraction);
+    auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed, fraction);
     (void)ec;
     int32_t n = 0;
     for (const char *p = text; p < end; ++p)
         if (*p != '.' && (n > 0 || *p != '0')) digits[n++] = *p;
     return n;
+}
+
+}  // namespace
+
+int32_t nearest_scientific(double x, int32_t count, char *digits) {
+    if (count <= 17) {
+        const normalised v = normalise(x);
+        int32_t e10 = decimal_exponent_of_binary(v.e + 63);
+        // x >= 10^(e10 + 1) only when that power lies in the binade of x;
+        // below 10^28 the power's 64-bit significand is exact.
+        const int32_t next = e10 + 1;
+        const uint64_t power = pow10_significand(next).high;
+        const bool above = v.m > power || (v.m == power && next >= 0 && next <= 27);
+        e10 += (pow10_exponent(next) + 64 == v.e) & above;
+        uint64_t d;
+        if (round_scaled(v.m, v.e, count - 1 - e10, d)) {
+            if (d == kPowersOfTen[static_cast<size_t>(count)]) {
+                d = kPowersOfTen[static_cast<size_t>(count - 1)];
+                ++e10;
+            }
+            write_digits(d, count, digits);
+            return e10;
+        }
+    }
+    return exact_scientific(x, count, digits);
+}
+
+int32_t nearest_fixed(double x, int32_t fraction, char *digits) {
+    if (x == 0) return 0;
+    if (fraction <= kPow10Most) {
+        const normalised v = normalise(x);
+        const int32_t s = -(v.e + pow10_exponent(fraction));
+        // Below 2^-2 (the product is below 2^192 + 2^64 units of 2^-s).
+        if (s >= 194) return 0;
+        uint64_t d;
+        if (round_scaled(v.m, v.e, fraction, d)) {
+            if (d == 0) return 0;
+            const int32_t n = digit_count(d);
+            write_digits(d, n, digits);
+            return n;
+        }
+        // An integer below 2^64: its digits and `fraction` zeros.
+        if (v.e <= 0 && v.e >= -63 && (v.e == 0 || (v.m << (64 + v.e)) == 0)) {
+            const uint64_t n = v.m >> -v.e;
+            const int32_t count = digit_count(n);
+            write_digits(n, count, digits);
+            std::memset(digits + count, '0', static_cast<size_t>(fraction));
+            return count + fraction;
+        }
+    }
+    return exact_fixed(x, fraction, digits);
 }
 
 }  // namespace korvo::decimal
