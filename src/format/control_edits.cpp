@@ -8,18 +8,6 @@
 
 namespace korvo::format {
 
-int64_t walk_high(io_context *ctx) {
-    int64_t high = ctx->pos;
-    if (ctx->tidemark >= 0) {
-        if (ctx->tidemark < ctx->pos) ctx->tidemark = ctx->pos;
-        high = ctx->tidemark;
-    }
-    int64_t &pending = pending_target(ctx);
-    if (pending > ctx->pos) ctx->pos = pending;
-    pending = 0;
-    return high;
-}
-
 int32_t position_file_from(io_context *ctx, int64_t from, int32_t mode) {
     int64_t n = ctx->pos - from;
     ctx->pos = from;

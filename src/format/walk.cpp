@@ -67,7 +67,7 @@ int32_t next_text_data_edit(io_context *ctx, int32_t mode) {
     return text_definitely(ctx, mode);
 }
 
-int32_t catch_up(io_context *ctx, int32_t mode) {
+int32_t catch_up_pending(io_context *ctx, int32_t mode) {
     int64_t &pending = pending_target(ctx);
     const int64_t target = pending;
     pending = 0;

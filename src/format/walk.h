@@ -35,7 +35,10 @@ int32_t next_data_edit(io_context *ctx, int32_t mode);
 int32_t next_text_data_edit(io_context *ctx, int32_t mode);
 
 // Carries out the move left pending in front of the current data edit.
-int32_t catch_up(io_context *ctx, int32_t mode);
+int32_t catch_up_pending(io_context *ctx, int32_t mode);
+inline int32_t catch_up(io_context *ctx, int32_t mode) {
+    return pending_target(ctx) == 0 ? 0 : catch_up_pending(ctx, mode);
+}
 
 // Advances the format after an item: the maybe routine of the context's
 // form.
