@@ -1,4 +1,9 @@
-// The allocator against the C library's malloc and free on the same work.
+// The allocator, in each of its three categories, against the C library's
+// malloc and free on the same work, and against jemalloc and mimalloc where
+// the build found them.  Each peer is called through its own names
+// (glibc's __libc_malloc, jemalloc's mallocx and sdallocx, mimalloc's
+// mi_malloc and mi_free_size), so that none depends on which of them
+// serves the process's own malloc.
 // Run `alloc_bench --peak=korvo` and `alloc_bench --peak=glibc` for the peak
 // resident memory of the live-set work, `--peak-huge=korvo` and
 // `--peak-huge=glibc` for that of the huge work with eight blocks live, each
@@ -16,6 +21,19 @@
 
 #include "korvo/alloc.h"
 
+extern "C" {
+void *__libc_malloc(size_t);
+void __libc_free(void *);
+#ifdef KORVO_HAVE_JEMALLOC
+void *mallocx(size_t, int);
+void sdallocx(void *, size_t, int);
+#endif
+#ifdef KORVO_HAVE_MIMALLOC
+void *mi_malloc(size_t);
+void mi_free_size(void *, size_t);
+#endif
+}
+
 namespace {
 
 struct korvo_heap {
@@ -23,10 +41,35 @@ struct korvo_heap {
     static void put(void *p, int64_t n) { __TAVf2003_oDeAlloc(p, n); }
 };
 
-struct c_heap {
-    static void *get(int64_t n) { return std::malloc(static_cast<size_t>(n)); }
-    static void put(void *p, int64_t) { std::free(p); }
+struct korvo_allocatable {
+    static void *get(int64_t n) { return __TAVf2003_aAlloc(n); }
+    static void put(void *p, int64_t n) { __TAVf2003_aDeAlloc(p, n); }
 };
+
+// DEALLOCATE of a POINTER target: the checked release.
+struct korvo_pointer {
+    static void *get(int64_t n) { return __TAVf2003_pAlloc(n); }
+    static void put(void *p, int64_t n) { __TAVf2003_pDeAlloc(p, n, nullptr); }
+};
+
+struct c_heap {
+    static void *get(int64_t n) { return __libc_malloc(static_cast<size_t>(n)); }
+    static void put(void *p, int64_t) { __libc_free(p); }
+};
+
+#ifdef KORVO_HAVE_JEMALLOC
+struct jemalloc_heap {
+    static void *get(int64_t n) { return mallocx(static_cast<size_t>(n), 0); }
+    static void put(void *p, int64_t n) { sdallocx(p, static_cast<size_t>(n), 0); }
+};
+#endif
+
+#ifdef KORVO_HAVE_MIMALLOC
+struct mimalloc_heap {
+    static void *get(int64_t n) { return mi_malloc(static_cast<size_t>(n)); }
+    static void put(void *p, int64_t n) { mi_free_size(p, static_cast<size_t>(n)); }
+};
+#endif
 
 std::vector<int64_t> sizes(size_t count, int64_t low, int64_t high, unsigned seed) {
     std::mt19937_64 rng(seed);
@@ -120,14 +163,22 @@ void huge(benchmark::State &state) {
     ring<Heap>(state, 1 << 20, 16 << 20);
 }
 
-BENCHMARK(small_loop<korvo_heap>);
-BENCHMARK(small_loop<c_heap>);
-BENCHMARK(live_set<korvo_heap>)->Unit(benchmark::kMillisecond);
-BENCHMARK(live_set<c_heap>)->Unit(benchmark::kMillisecond);
-BENCHMARK(medium<korvo_heap>)->Arg(1)->Arg(8);
-BENCHMARK(medium<c_heap>)->Arg(1)->Arg(8);
-BENCHMARK(huge<korvo_heap>)->Arg(1)->Arg(8);
-BENCHMARK(huge<c_heap>)->Arg(1)->Arg(8);
+#define KORVO_ALLOC_BENCHES(heap)                                  \
+    BENCHMARK(small_loop<heap>);                                   \
+    BENCHMARK(live_set<heap>)->Unit(benchmark::kMillisecond);      \
+    BENCHMARK(medium<heap>)->Arg(1)->Arg(8);                       \
+    BENCHMARK(huge<heap>)->Arg(1)->Arg(8)
+
+KORVO_ALLOC_BENCHES(korvo_heap);
+KORVO_ALLOC_BENCHES(korvo_allocatable);
+KORVO_ALLOC_BENCHES(korvo_pointer);
+KORVO_ALLOC_BENCHES(c_heap);
+#ifdef KORVO_HAVE_JEMALLOC
+KORVO_ALLOC_BENCHES(jemalloc_heap);
+#endif
+#ifdef KORVO_HAVE_MIMALLOC
+KORVO_ALLOC_BENCHES(mimalloc_heap);
+#endif
 
 long peak_kib() {
     std::ifstream status("/proc/self/status");

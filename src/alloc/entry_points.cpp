@@ -38,14 +38,14 @@ void __TAVf2003_laDeAlloc(const char *, int32_t, void *addr, int64_t size) {
 }
 
 void __TAVf2003_oaDeAlloc(void *addr, int64_t size) {
-    if (__TAVf2003_pagecolour(addr, size) == ordinary_colour)
+    if (page_colour(addr, size) == ordinary_colour)
         __TAVf2003_oDeAlloc(addr, size);
     else
         __TAVf2003_aDeAlloc(addr, size);
 }
 
 void __TAVf2003_loaDeAlloc(void *addr, int64_t size, int32_t line, const char *file) {
-    if (__TAVf2003_pagecolour(addr, size) == ordinary_colour)
+    if (page_colour(addr, size) == ordinary_colour)
         __TAVf2003_loDeAlloc(addr, size, line, file);
     else
         __TAVf2003_laDeAlloc(file, line, addr, size);
@@ -60,7 +60,7 @@ namespace {
 int32_t release_pointer(void *addr, int64_t size, int32_t *stat) {
     // The all-ones low word is what an undefined pointer holds.
     if (reinterpret_cast<uintptr_t>(addr) == 0xFFFFFFFFu) return 49;
-    switch (__TAVf2003_pagecolour(addr, size)) {
+    switch (page_colour(addr, size)) {
         case pointer_colour:
             quick_push(addr, size, pointer_pools);
             return 0;

@@ -43,6 +43,7 @@ char *search_store(int64_t b, const category &cat) {
     char *block = try_misc_allocate(b, *cat.misc, &underflow);
     misc_node *root = *cat.misc;
     if (root->count == 0 && root->first_child != nullptr) {
+        ++misc_shapes.root_collapses;
         *cat.misc = root->first_child;
         __TAVf2003_freemem(root, node_block_bytes);
     }
@@ -148,8 +149,11 @@ void release_slow(void *p, int64_t s, const category &cat) {
         quick_push(p, 1, cat);
         return;
     }
-    if (s < huge_threshold) {
-        int64_t b = (s + 15) / 16 * granule;
+    // The block goes back to the path that served it, which its rounded
+    // size decides: 262 129 to 262 143 bytes round to 262 144 and were
+    // served whole pages from the huge path.
+    int64_t b = (s + 15) / 16 * granule;
+    if (b < huge_threshold) {
         auto *block = static_cast<char *>(p);
         pool_tail *tail = cat.tail;
         if (block + b == tail->next) {

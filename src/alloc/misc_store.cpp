@@ -10,6 +10,9 @@
 #include "korvo/diag.h"
 
 namespace korvo::alloc {
+
+misc_shape_counts misc_shapes;
+
 namespace {
 
 bool is_leaf(const misc_node *node) { return node->first_child == nullptr; }
@@ -118,11 +121,13 @@ bool split_child(misc_node *parent, int32_t pos) {
     if (right == nullptr) return false;
     char *key;
     if (is_leaf(left)) {
+        ++misc_shapes.leaf_splits;
         std::memcpy(right->entries, &left->entries[60], 60 * sizeof(misc_entry));
         right->count = 60;
         left->count = 60;
         key = right->entries[0].start;
     } else {
+        ++misc_shapes.inner_splits;
         right->first_child = left->entries[59].child;
         key = left->entries[59].start;
         std::memcpy(right->entries, &left->entries[60], 60 * sizeof(misc_entry));
@@ -163,12 +168,14 @@ bool repair(misc_node *parent, int32_t pos) {
     misc_node *neighbour = rpos == pos ? left : right;
     char *separator = parent->entries[rpos].start;
     if (neighbour->count > underflow_bound) {
+        ++misc_shapes.rebalances;
         rebalance(left, right, separator);
         if (char *low = lowest_start(right)) parent->entries[rpos].start = low;
         set_child_bound(parent, rpos - 1);
         set_child_bound(parent, rpos);
         return false;
     }
+    ++misc_shapes.joins;
     if (!is_leaf(left)) left->entries[left->count++] = inner_entry(separator, right->first_child);
     std::memcpy(&left->entries[left->count], right->entries, right->count * sizeof(misc_entry));
     left->count += right->count;
@@ -196,6 +203,7 @@ void compact_leaf(misc_node *leaf) {
     int32_t r = 1;
     while (r < count && entries[r - 1].end != entries[r].start) ++r;
     if (r == count) return;
+    ++misc_shapes.compactions;
     // Merging stops once a merge has brought the count down to 60; a leaf
     // that starts at 60 or fewer never gets there and is merged completely.
     int32_t w = r - 1, left = count;
@@ -232,6 +240,7 @@ void misc_deallocate(char *a, int64_t n, misc_node **root) {
     // The root is full: a new root grows above it.
     misc_node *top = new_node();
     if (top == nullptr) return;  // no node block: the range is dropped
+    ++misc_shapes.new_roots;
     top->first_child = *root;
     top->max_size = (*root)->max_size;
     *root = top;

@@ -33,6 +33,20 @@ struct misc_node {
 
 static_assert(sizeof(misc_node) == node_block_bytes);
 
+// How often the stores' trees changed shape, over every category: for the
+// tests and for looking at a workload.
+struct misc_shape_counts {
+    uint64_t leaf_splits;
+    uint64_t inner_splits;
+    uint64_t new_roots;
+    uint64_t rebalances;
+    uint64_t joins;
+    uint64_t compactions;  // compactions of a leaf that merged something
+    uint64_t root_collapses;
+};
+
+extern misc_shape_counts misc_shapes;
+
 // Adds the free range [a, a + n) to the store whose root pointer is *root.
 void misc_deallocate(char *a, int64_t n, misc_node **root);
 

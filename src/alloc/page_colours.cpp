@@ -6,6 +6,9 @@
 #include "korvo/alloc.h"
 
 namespace korvo::alloc {
+
+region_memo last_region{~uint64_t{0}, nullptr};
+
 namespace {
 
 top_slot top_index[top_slots];
@@ -50,6 +53,7 @@ bool all_released(const uint8_t *arr) {
 
 // Empties the slots of regions whose every page has gone back.
 void sweep() {
+    last_region = region_memo{~uint64_t{0}, nullptr};
     for (top_slot &slot : top_index) {
         uint8_t *arr = slot.colours;
         if (arr == nullptr || arr == emptied || !all_released(arr)) continue;
@@ -123,6 +127,7 @@ extern "C" int32_t __TAVf2003_pagecolour(const void *address, int64_t length) {
     if (r.end == probe_end::full) return uncoloured;
     uint64_t page = (addr >> colour_page_shift) % pages_per_region;
     const uint8_t *arr = top_index[r.slot].colours;
+    last_region = region_memo{base, arr};
     int32_t c = arr[page];
     if (c == uncoloured) return uncoloured;
     if (length <= static_cast<int64_t>(colour_page_bytes)) return c;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "korvo/alloc.h"
+
 namespace korvo::alloc {
 
 enum colour : int32_t {
@@ -30,6 +32,26 @@ struct top_slot {
     uint8_t *colours;  // the region's colour array; null: never used
     uint64_t base;     // the region's first address
 };
+
+// The region that the colour query found last: a release checks the
+// colour of a block in the region it checked before, nearly always, and
+// this spares it the probe.  A region's colour array stays the same while
+// its slot lives; only the sweep empties slots, and it forgets the region.
+struct region_memo {
+    uint64_t base;  // never a region's base (low bits set) while empty
+    const uint8_t *colours;
+};
+
+extern region_memo last_region;
+
+// __TAVf2003_pagecolour (a, n), without a call for a range of at most one
+// colour page in the region found last.
+inline int32_t page_colour(const void *a, int64_t n) {
+    auto addr = reinterpret_cast<uint64_t>(a);
+    if ((addr & ~(region_bytes - 1)) == last_region.base && n <= static_cast<int64_t>(colour_page_bytes))
+        return last_region.colours[(addr >> colour_page_shift) % pages_per_region];
+    return __TAVf2003_pagecolour(a, n);
+}
 
 // Records colour c for every page of [a, a + n); 1 when done, 0 when the
 // table has no room for a region of the range.

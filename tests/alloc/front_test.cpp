@@ -55,12 +55,57 @@ TEST(Front, HugeRequestsTakeWholePages) {
     __TAVf2003_oDeAlloc(q, 1000000);
     EXPECT_EQ(ordinary_pools.huge->total - total, 1003520);
     EXPECT_EQ(__TAVf2003_oAlloc(1000000), q);
-    // Given back through the medium path as a block of 262 144 bytes (the
-    // tail is moved away: the block may well end where the chunk starts).
-    __TAVf2003_ordinary_tail2 = pool_tail{nullptr, 0};
+    // Given back to the huge list that served it, as whole pages; the misc
+    // store never sees it.
+    total = ordinary_pools.huge->total;
     __TAVf2003_oDeAlloc(p, 262129);
-    EXPECT_EQ(ranges_of(*ordinary_pools.misc), (std::vector<range>{{p, p + 262144}}));
+    EXPECT_EQ(ordinary_pools.huge->total - total, 262144);
+    EXPECT_EQ(*ordinary_pools.misc, nullptr);
+    EXPECT_EQ(__TAVf2003_oAlloc(262129), p);
 }
+
+// An ALLOCATE/DEALLOCATE loop of one size gets the same block back every
+// time, on either side of the line between medium and huge blocks: the
+// memory held stays flat.
+struct cycle_case {
+    const char *name;
+    void *(*get)(int64_t);
+    void (*put)(void *, int64_t);
+    const category *cat;
+};
+
+const cycle_case cycle_cases[] = {
+    {"ordinary", __TAVf2003_oAlloc, __TAVf2003_oDeAlloc, &ordinary_pools},
+    {"allocatable", __TAVf2003_aAlloc, __TAVf2003_aDeAlloc, &allocatable_pools},
+    {"pointer", __TAVf2003_pAlloc, [](void *p, int64_t s) { __TAVf2003_pDeAlloc(p, s, nullptr); }, &pointer_pools},
+};
+
+class AllocationCycle : public ::testing::TestWithParam<std::tuple<cycle_case, int64_t>> {};
+
+TEST_P(AllocationCycle, ReusesOneBlock) {
+    auto [c, size] = GetParam();
+    fresh_pools(*c.cat);
+    void *first = c.get(size);
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 0x5A, static_cast<size_t>(size));
+    c.put(first, size);
+    int64_t held = c.cat->huge->total;
+    for (int k = 0; k < 2000; ++k) {
+        void *p = c.get(size);
+        ASSERT_EQ(p, first) << "cycle " << k;
+        c.put(p, size);
+        ASSERT_EQ(c.cat->huge->total, held) << "cycle " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheHugeLine, AllocationCycle,
+                         ::testing::Combine(::testing::ValuesIn(cycle_cases),
+                                            ::testing::Values(262127, 262128, 262129, 262132, 262143, 262144,
+                                                              262145)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(Front, ExhaustedTailHandsEverythingToTheStoreBeforeMapping) {
     // 96 bytes of tail and a 16-byte quick-list block right behind them

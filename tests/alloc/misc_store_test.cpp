@@ -148,35 +148,6 @@ TEST_F(MiscStore, RangesMergedByAnInsertionAreFoundFromTheRoot) {
     EXPECT_EQ(take(64), base + 100000);
 }
 
-// Checks the tree below `node` and returns the depth of its leaves.
-int check_node(const misc_node *node, bool is_root, char *low, char *high) {
-    EXPECT_LE(node->count, node_capacity);
-    if (node->first_child == nullptr) {
-        for (int i = 0; i < node->count; ++i) {
-            const misc_entry &e = node->entries[i];
-            EXPECT_LT(e.start, e.end);
-            EXPECT_EQ(e.size, e.end - e.start);
-            EXPECT_GE(e.start, low);
-            EXPECT_LE(e.end, high);
-            EXPECT_LE(static_cast<uint64_t>(e.size), node->max_size);
-            if (i > 0) {
-                EXPECT_LE(node->entries[i - 1].end, e.start);
-            }
-        }
-        return 1;
-    }
-    EXPECT_TRUE(is_root || node->count >= 1);
-    int depth = check_node(node->first_child, false, low, node->count ? node->entries[0].start : high);
-    EXPECT_LE(node->first_child->max_size, node->max_size);
-    for (int i = 0; i < node->count; ++i) {
-        char *next = i + 1 < node->count ? node->entries[i + 1].start : high;
-        EXPECT_EQ(check_node(node->entries[i].child, false, node->entries[i].start, next), depth);
-        EXPECT_LE(node->entries[i].child->max_size, node->max_size);
-        EXPECT_LE(node->entries[i].child->max_size, static_cast<uint64_t>(node->entries[i].size));
-    }
-    return depth + 1;
-}
-
 TEST_F(MiscStore, RandomReleasesAndRequestsKeepTheFreeSet) {
     constexpr int cells = 32768, cell = 32;
     std::vector<bool> is_free(cells, false);

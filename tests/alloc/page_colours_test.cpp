@@ -93,4 +93,30 @@ TEST(PageColours, SweptRegionKeepsTheRegionsBehindItReachable) {
     EXPECT_EQ(__TAVf2003_pagecolour(second, 16), pointer_colour);
 }
 
+// The releases' inline query answers as the exported one, from the region
+// found last or through the probe, and forgets a region the sweep empties.
+TEST(PageColours, InlineQueryAgreesAndForgetsSweptRegions) {
+    char *a = far_region(40), *b = far_region(41);
+    ASSERT_EQ(set_colour(a, 3 * 4096, pointer_colour), 1);
+    ASSERT_EQ(set_colour(a + 3 * 4096, 4096, allocatable_colour), 1);
+    ASSERT_EQ(set_colour(b, 4096, ordinary_colour), 1);
+    const struct {
+        const char *at;
+        int64_t length;
+    } queries[] = {{a, 16},        {a + 4095, 1},     {b + 100, 16},       {a + 3 * 4096, 4096}, {a, 4096},
+                   {a, 4097},      {a + 8192, 8192},  {a + 5 * 4096, 16},  {b, 0},               {a, -1},
+                   {b + 4096, 16}, {a + 12288, 1920}, {b, 1 << 20},        {a + 4096, 3 * 4096}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto &q : queries) {
+            int32_t want = __TAVf2003_pagecolour(q.at, q.length);
+            EXPECT_EQ(page_colour(q.at, q.length), want) << static_cast<const void *>(q.at) << " " << q.length;
+        }
+    char *gone = far_region(42);
+    ASSERT_EQ(set_colour(gone, region_bytes, released_colour), 1);
+    EXPECT_EQ(page_colour(gone + 4096, 16), released_colour);
+    EXPECT_EQ(page_colour(gone + 4096, 16), released_colour);  // from the region found last
+    sweep_for_tests();
+    EXPECT_EQ(page_colour(gone + 4096, 16), foreign_colour);
+}
+
 }  // namespace
