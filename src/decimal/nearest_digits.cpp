@@ -224,13 +224,21 @@ int32_t exact_scientific(double x, int32_t count, char *digits) {
 }
 
 int32_t exact_fixed(double x, int32_t fraction, char *digits) {
+    // "d...d.f...f", or "0.f...f" below one: the digits in two runs.
     char text[310 + kMaxFixedFraction + 2];
     auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed, fraction);
     (void)ec;
-    int32_t n = 0;
-    for (const char *p = text; p < end; ++p)
-        if (*p != '.' && (n > 0 || *p != '0')) digits[n++] = *p;
-    return n;
+    const char *point = fraction > 0 ? end - fraction - 1 : end;
+    const auto whole = static_cast<size_t>(point - text);
+    if (whole == 1 && text[0] == '0') {
+        const char *p = fraction > 0 ? point + 1 : end;
+        while (p < end && *p == '0') ++p;
+        std::memcpy(digits, p, static_cast<size_t>(end - p));
+        return static_cast<int32_t>(end - p);
+    }
+    std::memcpy(digits, text, whole);
+    if (fraction > 0) std::memcpy(digits + whole, point + 1, static_cast<size_t>(fraction));
+    return static_cast<int32_t>(whole) + fraction;
 }
 
 }  // namespace
