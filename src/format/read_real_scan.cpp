@@ -30,21 +30,6 @@ bool matches(const Field &f, int64_t &i, const char *word) {
     return true;
 }
 
-// Whether the eight bytes (the first in the low byte) are all digits.
-bool all_digits(uint64_t v) {
-    // A byte below '0' borrows into its top bit, one above '9' carries into it.
-    return (((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
-}
-
-// The value of eight digits, the first in the low byte.
-uint64_t value_of_eight(uint64_t v) {
-    v -= 0x3030303030303030u;
-    v = v * 10 + (v >> 8);  // pairs of digits in every other byte
-    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-           32;
-}
-
 bool is_alnum(int32_t c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <= 'Z'); }
 
 // NaN with an optional parenthesised run of letters and digits (blanks may
