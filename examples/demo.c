@@ -36,9 +36,10 @@ static void write_array(void) {
     static const char row_format[] = "(I3,'|')";
     char rows[3][6];
     const int64_t descriptor[] = {(int64_t)(intptr_t)rows, 6, 0, 3, 6, 0};
-    struct {
+    /* The descriptor and its one dimension entry, in storage aligned for it. */
+    union {
         ifile_desc fixed;
-        ifile_dim dim[1];
+        unsigned char room[sizeof(ifile_desc) + sizeof(ifile_dim)];
     } file;
     io_context ctx = {0};
     __TAVf2003_array_ifilex(&file.fixed, 1, descriptor, default_character);

@@ -61,6 +61,81 @@ KORVO_API int32_t __TAVf2003_end_read_internal(io_context *ctx);
 
 /* ---- Units and files ------------------------------------------------------ */
 
+/* The records of units 0 to 99, indexed by unit number. */
+KORVO_API extern unit_record __TAVf2003_file_info[100];
+
+/* One-time set-up of the I/O system (the unit lookups call it): makes
+ * standard error the runtime error file and checks the context's layout. */
+KORVO_API void f90_io_init(void);
+/* Ends a run: the exit procedures newest first, then every connected unit
+ * flushed and closed (scratch files deleted). */
+KORVO_API void f90_io_finish(void);
+
+/* Resolve a unit number (signed 64-bit) into ctx->unit and return it, null
+ * when the number names no unit.  A statement on a unit that another one is
+ * using stops the program (message 194) unless it is a child transfer.  The
+ * data-transfer form marks the unit busy; the maybe form creates no record
+ * for a unit of 100 or above that has none. */
+KORVO_API unit_record *__TAVf2003_data_transfer_lock_unit(io_context *ctx, int64_t unit);
+KORVO_API unit_record *__TAVf2003_aux_lock_unit(io_context *ctx, int64_t unit);
+KORVO_API unit_record *__TAVf2003_aux_maybe_lock_unit(io_context *ctx, int64_t unit);
+/* The record of a unit held in the lists (units of 100 and above, NEWUNIT
+ * numbers outside the fixed slots), or null. */
+KORVO_API unit_record *__TAVf2003_find_unit(int64_t unit);
+/* Locks the connected unit whose file is `name` (trailing blanks ignored,
+ * case significant); null and ctx unchanged when there is none. */
+KORVO_API unit_record *__TAVf2003_find_unit_by_name(io_context *ctx, const char *name, int64_t name_len);
+
+/* A new NEWUNIT number for a variable of type code `kind` (1, 2, 3, 14), or
+ * -1 when none is free; and its release. */
+KORVO_API int32_t __TAVf2003_newunit(int32_t kind);
+KORVO_API void __TAVf2003_delete_newunit(int32_t unit);
+
+/* Pseudo units of child transfers on internal files. */
+KORVO_API int32_t __TAVf2003_child_ifile(ifile_desc *ifile);
+KORVO_API void __TAVf2003_end_child_ifile(int32_t unit, ifile_desc *ifile);
+KORVO_API ifile_desc *__TAVf2003_get_ifile(int64_t unit);
+
+/* OPEN: 0 or the condition code.  recl is the address of the RECL= value or
+ * null; newunit_var the NEWUNIT= variable of type code newunit_kind, or
+ * null. */
+KORVO_API int32_t __TAVf2003_openf4(const char *file, int32_t line, int64_t unit, void *newunit_var,
+                                    int32_t newunit_kind, const char *name, int64_t name_len,
+                                    const open_specs *specs, const int64_t *recl, char *iomsg, int64_t iomsg_len,
+                                    uint32_t cond_flags);
+/* Connects ctx->unit (the record of `unit`) as the specifiers say. */
+KORVO_API int32_t __TAVf2003_open_filex1(io_context *ctx, int32_t unit, const char *name, int64_t name_len,
+                                         const open_specs *specs, const int64_t *recl);
+
+/* Preconnection settings: the prefix of the variables that name default
+ * files ("FORT"), the POSITION= and BLANK= of a preconnection ("REWIND",
+ * "NULL"), and the trace switch. */
+KORVO_API extern char __TAVf2003_pcio_prefix[31];
+KORVO_API extern char __TAVf2003_pcio_position[7];
+KORVO_API extern char __TAVf2003_pcio_blank[5];
+KORVO_API extern int32_t __TAVf2003_pcio_verbose;
+/* Connects an unopened unit to its default file. */
+KORVO_API int32_t __TAVf2003_preconnect_openf(int32_t unit, int32_t unformatted, io_context *ctx);
+
+/* CLOSE and ENDFILE statements: 0 or the condition code. */
+KORVO_API int32_t __TAVf2003_close4(const char *file, int32_t line, int64_t unit, const char *status,
+                                    int64_t status_len, char *iomsg, int64_t iomsg_len, uint32_t cond_flags);
+KORVO_API int32_t __TAVf2003_endfile4(const char *file, int32_t line, int64_t unit, char *iomsg,
+                                      int64_t iomsg_len, uint32_t cond_flags);
+/* Disconnects a record (deleting the file when `del` is non-zero): 0, a
+ * system error number, or 172 for keeping a scratch file. */
+KORVO_API int32_t __TAVf2003_force_closef(unit_record *record, int32_t del);
+/* Cuts the record's file at the current position: 0 or an error number. */
+KORVO_API int32_t __TAVf2003_truncate(int64_t unit, unit_record *record);
+/* Writes out the record that nonadvancing output left pending. */
+KORVO_API void __TAVf2003_partial_write(unit_record *record, int32_t newline);
+
+/* Sequential formatted READ on a unit: binds ctx to the unit's record. */
+KORVO_API int32_t __TAVf2003_read_seq4(const char *file, int32_t line, io_context *ctx, int64_t unit,
+                                       const int64_t *pos, char *iomsg, int64_t iomsg_len, uint32_t cond_flags);
+/* Ends it (SIZE=, the held record, the unit released).  Returns 0. */
+KORVO_API int32_t __TAVf2003_end_read_sequential(io_context *ctx);
+
 /* ---- end of units and files ------------------------------------------------ */
 
 /* ---- External WRITE and the standard streams (this library's extensions) --- */

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "decimal/atodd_digits.h"
+#include "decimal/nearest_rounding.h"
 #include "korvo/alloc.h"
 #include "korvo/decimal.h"
 
@@ -455,6 +456,7 @@ int32_t convert(source in, dd_reader *reader, double out[2]) {
 }  // namespace korvo::decimal
 
 extern "C" int32_t __TAVf2003_atodd(const char *text, dd_reader *reader, double out[2]) {
+    const korvo::decimal::nearest_rounding hardware_rounding;
     if (text != nullptr) {
         korvo::decimal::text_source in(text);
         return korvo::decimal::convert(in, reader, out);

@@ -6,6 +6,7 @@
 
 #include "decimal/dd_format_field.h"
 #include "decimal/digits.h"
+#include "decimal/nearest_rounding.h"
 #include "korvo/conditions.h"
 #include "korvo/decimal.h"
 #include "korvo/diag.h"
@@ -44,6 +45,10 @@ bool put_exponent(char *out, int64_t x, int64_t ew, bool ee_given, char letter) 
 extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const edit_operands *ops,
                                           const real_mode *mode, char letter, int64_t size, double hi,
                                           double lo) {
+    // A negative width leaves no room for a field: nothing is written, into a
+    // buffer or through a sink.
+    if (ops->w < 0) return 0;
+    const nearest_rounding hardware_rounding;
     if (is_inf_or_nan(hi)) {
         buffer_cursor cursor{buffer, 0, size};
         return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
@@ -57,7 +62,11 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
     }
     const char decimal = mode->decimal;
     digit_stream digits;
-    const auto [negative, sign, zero, E] = start_digits(hi, lo, mode, digits);
+    // Plain names rather than a structured binding: the lambdas below use them.
+    const field_value value = start_digits(hi, lo, mode, digits);
+    const bool negative = value.negative, zero = value.zero;
+    const char sign = value.sign;
+    const int64_t E = value.exponent;
 
     // A zero Ee is taken as a one-digit exponent field.
     const int64_t ew = ops->e > 0 ? ops->e : ops->e == 0 ? 1 : 2;

@@ -6,12 +6,14 @@
 
 #include "decimal/dd_format_field.h"
 #include "decimal/digits.h"
+#include "decimal/nearest_rounding.h"
 #include "korvo/decimal.h"
 
 using namespace korvo::decimal;
 
 extern "C" int32_t __TAVf2003_dd_format_F(char *buffer, char_sink *sink, const edit_operands *ops,
                                           const real_mode *mode, int64_t size, double hi, double lo) {
+    const nearest_rounding hardware_rounding;
     if (is_inf_or_nan(hi)) {
         // Into the caller's buffer when there is one; the sink only reports.
         buffer_cursor cursor{buffer, 0, size};

@@ -3,10 +3,13 @@
 // small that its own spacing is the smallest subnormal.
 #include <cmath>
 
+#include "decimal/nearest_rounding.h"
 #include "korvo/decimal.h"
 #include "korvo/diag.h"
 
 extern "C" dd __TAVf2003_nearest_dd(double x_hi, double x_lo, double s) {
+    // The sums below round to nearest whatever mode the caller has set.
+    const korvo::decimal::nearest_rounding hardware_rounding;
     // Message 188: "Argument $C to intrinsic $C is zero".
     if (s == 0.0) __TAVf2003_rtcrash(188, "S", "NEAREST");
     if (__TAVf2003_exponent_d(&x_hi) == 2147483647) {

@@ -2,6 +2,7 @@
 // arithmetic of the fast real input path.
 #include <bit>
 
+#include "decimal/nearest_rounding.h"
 #include "korvo/decimal.h"
 
 extern "C" ext_double __TAVf2003_i4_to_ed(int64_t v) {
@@ -14,6 +15,8 @@ extern "C" ext_double __TAVf2003_i4_to_ed(int64_t v) {
 extern "C" void __TAVf2003_reduce_exponent_by_7(ext_double *p) { p->exponent -= 7; }
 
 extern "C" double __TAVf2003_ed_to_d(ext_double x) {
+    // One rounding to nearest, whatever mode the caller has set.
+    const korvo::decimal::nearest_rounding hardware_rounding;
     double d;
     if (x.significand >> 63) {
         // Halve with the lowest bit kept as a sticky bit so that the

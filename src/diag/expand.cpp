@@ -177,6 +177,25 @@ void write_text(const message_target &out, const char *text, const slot_table &s
     }
 }
 
+// A lead byte of a double-byte Shift_JIS character.
+bool shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A Shift_JIS text cut to fit a full sink never ends in half a character:
+// a lead byte whose trail byte did not fit becomes a blank.
+void end_on_whole_character(message_sink *sink) {
+    int64_t i = 0;
+    while (i < sink->position) {
+        if (!shift_jis_lead(static_cast<unsigned char>(sink->buffer[i]))) {
+            ++i;
+        } else if (i + 1 < sink->position) {
+            i += 2;
+        } else {
+            sink->buffer[i] = ' ';
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_list args,
@@ -199,6 +218,8 @@ void expand_message_text(FILE *stream, message_sink *sink, const char *text, va_
         std::fputc('\n', stream);
     } else if (sink && sink->position < sink->capacity) {
         std::memset(sink->buffer + sink->position, ' ', static_cast<size_t>(sink->capacity - sink->position));
+    } else if (sink && rtmsg == japanese_messages) {
+        end_on_whole_character(sink);
     }
 }
 

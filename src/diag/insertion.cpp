@@ -140,7 +140,10 @@ void write_insertion(FILE *stream, message_sink *sink, const insertion_slot &slo
             write_number(out, static_cast<int32_t>(slot.integer), 10);
             break;
         case 'L':
-            out.put(static_cast<char>(slot.integer));
+            // A zero character shows nothing: it would end the text of an
+            // IOMSG variable read as a C string, and the rest of the message
+            // with it.
+            if (static_cast<char>(slot.integer) != '\0') out.put(static_cast<char>(slot.integer));
             break;
         case 'U':
             write_unit_description(stream, sink, static_cast<const io_context *>(slot.address));

@@ -215,8 +215,10 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
             if (ctx_->depth == 0) return fail(116);
             const int d = ctx_->depth - 1;
             if (ctx_->group_count[d] == -1) {
-                // An unlimited group without a data edit would repeat for ever.
+                // An unlimited group without a data edit would repeat for ever;
+                // each pass must meet one anew.
                 if (ctx_->data_seen == 0) return fail(245);
+                ctx_->data_seen = 0;
                 p_ = ctx_->group_start[d];
             } else if (--ctx_->group_count[d] > 0) {
                 p_ = ctx_->group_start[d];

@@ -259,8 +259,10 @@ int32_t text_walk::close_group(bool &ended) {
     }
     const int d = ctx_->depth - 1;
     if (ctx_->group_count[d] == -1) {
-        // An unlimited group without a data edit would repeat for ever.
+        // An unlimited group without a data edit would repeat for ever; each
+        // pass must meet one anew.
         if (ctx_->data_seen == 0) return fail(245);
+        ctx_->data_seen = 0;
         cur_.skip_blanks();
         if (cur_.past_end()) return fail(116);
         cur_.p = ctx_->group_start[d];

@@ -4,10 +4,13 @@
 #include "io/array_io.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "format/context.h"
+#include "format/control_edits.h"
+#include "format/edit_table.h"
 #include "korvo/alloc.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
@@ -99,6 +102,145 @@ int32_t check_block(const io_context &ctx, int64_t &format_len) {
     return 0;
 }
 
+// A group repeat count as the walk leaves it: a number of passes still to
+// come, or -1 for an unlimited group.
+bool valid_count(int32_t n) { return n >= 1 || n == -1; }
+
+// Checks the walking state of a sender's context, with the format bytes of
+// the block at text[0, len): counts, group starts, the pending move and the
+// form of the format.  A malformed state would overflow a count, loop
+// without end or be taken as an edit list that asks for any size.
+int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len);
+
+// Where the walk of an edit list stands, as offsets into the block's bytes:
+// the next code, and the first item of each open group of depth 2 and up.
+struct list_marks {
+    int64_t pos;
+    bool pos_found = false;
+    int64_t group[KORVO_MAX_GROUP_DEPTH];
+    bool group_found[KORVO_MAX_GROUP_DEPTH] = {};
+    int32_t groups = 0;  // entries 0 .. groups-1 are groups of depth 2 ..
+};
+
+// Reads text[0, len) as an edit list: true when every code is known, every
+// operand lies inside, counts are sound and the list ends with its end code.
+// Marks which of the positions in `marks` are a code start (pos) or the
+// start of a group's items.
+bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &marks) {
+    using namespace korvo::format;
+    int64_t i = 0;
+    auto operand = [&](int32_t &v) {
+        if (len - i < 4) return false;
+        std::memcpy(&v, text + i, 4);
+        i += 4;
+        return true;
+    };
+    auto operands = [&](int n) {
+        int32_t v;
+        for (int k = 0; k < n; ++k)
+            if (!operand(v)) return false;
+        return true;
+    };
+    while (i < len) {
+        if (i == marks.pos) marks.pos_found = true;
+        const uint8_t c = static_cast<uint8_t>(text[i++]);
+        int32_t v = 0;
+        if (is_data_code(c)) {
+            const uint32_t base = edit_class(c);
+            int n;
+            if (c == code::DT || c >= base + code::WITHOUT_WIDTH || c == code::G0 || c == code::A_NO_WIDTH)
+                n = 0;
+            else if (base == code::L || base == code::A)
+                n = 1;
+            else if (base == code::I || base == code::Z || base == code::O || base == code::B)
+                n = c == base + code::WITH_MIN_DIGITS ? 2 : 1;
+            else
+                n = c == base + code::WITH_EXPONENT ? 3 : 2;
+            if (!operands(n)) return false;
+            continue;
+        }
+        switch (c) {
+            case code::S: case code::SS: case code::SP: case code::BN: case code::BZ: case code::DC:
+            case code::DP: case code::RU: case code::RD: case code::RZ: case code::RN: case code::RC:
+            case code::RP: case code::DOLLAR: case code::COLON: case code::SLASH:
+                break;
+            case code::P_POS: case code::P_NEG: case code::T: case code::TLR: case code::X:
+                if (!operands(1)) return false;
+                break;
+            case code::REPEAT:
+                if (!operand(v) || v < 1) return false;
+                break;
+            case code::STRING:
+                if (!operand(v) || v < 0 || v > len - i) return false;
+                i += v;
+                break;
+            case code::GROUP:
+                if (!operands(1) || !operand(v) || !valid_count(v)) return false;
+                if (++depth > KORVO_MAX_GROUP_DEPTH) return false;
+                for (int32_t g = 0; g < marks.groups; ++g)
+                    if (marks.group[g] == i) marks.group_found[g] = true;
+                break;
+            case code::GROUP_END:
+                if (!operands(1) || --depth < 0) return false;
+                break;
+            case code::END:
+                // The end code and its operand close the list.
+                return depth == 0 && len - i <= 4;
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len) {
+    if (ctx.repeating != 0 && ctx.repeat < 1) return kFormatEnd;
+    for (int32_t d = 0; d < ctx.depth; ++d)
+        if (!valid_count(ctx.group_count[d])) return kFormatEnd;
+    if (ctx.revert_depth == 1 && !valid_count(ctx.revert_count)) return kFormatEnd;
+    const int64_t pending = korvo::format::pending_target(const_cast<io_context *>(&ctx));
+    if (pending < 0 || pending > kMaxCapacity) return kBufferOverflow;
+    if (ctx.compiled != 0 && ctx.compiled != 1) return kFormatEnd;
+
+    const uintptr_t base = format_base(ctx);
+    auto offset = [&](const char *p) { return static_cast<size_t>(address(p) - base); };
+    if (ctx.compiled != 0) {
+        // The walk from the base starts inside the groups of depth 1 and up.
+        list_marks marks;
+        marks.pos = static_cast<int64_t>(offset(ctx.format_pos));
+        for (int32_t d = 2; d <= ctx.depth; ++d)
+            marks.group[marks.groups++] = static_cast<int64_t>(offset(ctx.group_start[d - 1]));
+        if (!walk_edit_list(text, len, ctx.depth, marks) || !marks.pos_found) return kFormatEnd;
+        for (int32_t g = 0; g < marks.groups; ++g)
+            if (!marks.group_found[g]) return kFormatEnd;
+        return 0;
+    }
+    // A text group starts after its parenthesis and holds at least one item.
+    for (int32_t d = 2; d <= ctx.depth; ++d) {
+        const size_t at = offset(ctx.group_start[d - 1]);
+        if (at == 0 || text[at - 1] != '(') return kFormatEnd;
+        size_t first = at;
+        while (first < static_cast<size_t>(len) && text[first] == ' ') ++first;
+        if (first >= static_cast<size_t>(len) || text[first] == ')') return kFormatEnd;
+        if (address(ctx.group_start[d - 1]) < address(ctx.group_start[d - 2])) return kFormatEnd;
+    }
+    return 0;
+}
+
+// The end of the last record of a call, as a slash ends a record: the
+// larger of pos and the tidemark, so that pos counts every character
+// written, and never beyond the buffer.  After a failing element pos may
+// stand on a move that was never filled; the positions past the tidemark
+// that hold no character are not part of the record.
+void end_last_record(io_context &ctx, bool failed) {
+    int64_t end = std::max(ctx.pos, ctx.tidemark);
+    if (end > ctx.capacity) end = ctx.capacity;
+    if (failed)
+        while (end > ctx.tidemark && end > 0 && ctx.record[end - 1] == '\0') --end;
+    ctx.pos = end;
+    if (ctx.tidemark >= 0) ctx.tidemark = end;
+}
+
 // Moves the format pointers from the sender's copy of the format to ours.
 void rebase_format(io_context &ctx, const char *copy) {
     const uintptr_t base = format_base(ctx);
@@ -143,7 +285,23 @@ int32_t write_element(io_context *ctx, int32_t type_code, const unsigned char *p
 
 }  // namespace
 
-int32_t write_real_element(io_context *, int32_t, const unsigned char *) { return 0; }
+int32_t write_real_element(io_context *ctx, int32_t type_code, const unsigned char *p) {
+    switch (type_code) {
+        case kElementReal4:
+            return __TAVf2003_dusty_fmt_write_r(ctx, load<float>(p));
+        case kElementReal8:
+            return __TAVf2003_dusty_fmt_write_d(ctx, load<double>(p));
+        case kElementComplex4: {
+            _Complex float z;
+            std::memcpy(&z, p, sizeof z);
+            return __TAVf2003_dusty_fmt_write_c(ctx, z);
+        }
+        case kElementComplex8:
+            return __TAVf2003_dusty_fmt_write_dc(ctx, load<double>(p), load<double>(p + 8));
+        default:
+            return 0;
+    }
+}
 
 int32_t zmcall_write_sequential_buffer_overflow(io_context *ctx) {
     if (ctx->capacity <= 0) {
@@ -181,6 +339,9 @@ int64_t __TAVf2003_wrap_fmt_write_array(void *, const void *in, void *, void *ou
     std::memcpy(&head, block, sizeof head);
     int64_t format_len = 0;
     if (int32_t rc = check_block(head.ctx, format_len)) return rc;
+    if (int32_t rc = check_walk_state(head.ctx, reinterpret_cast<const char *>(block + kArrayFormatOffset),
+                                      format_len))
+        return rc;
 
     char *record = static_cast<char *>(__TAVf2003_zoAlloc(head.ctx.capacity + 1));
     if (record == nullptr) return kBufferOverflow;
@@ -213,6 +374,7 @@ int64_t __TAVf2003_wrap_fmt_write_array(void *, const void *in, void *, void *ou
             break;
         }
 
+    end_last_record(ctx, result != 0);
     ctx.cond_flags &= ~KORVO_COND_ERR;
     attach_sender(ctx, sender);
     std::memcpy(out, &ctx, sizeof ctx);
@@ -222,7 +384,9 @@ int64_t __TAVf2003_wrap_fmt_write_array(void *, const void *in, void *, void *ou
 int64_t __TAVf2003_get_written_data(void *, void *, void *, void *out, void *) {
     io_context &ctx = __tmp_ioctx;
     if (ctx.record != nullptr) {
-        if (ctx.pos > 0) std::memcpy(out, ctx.record, static_cast<size_t>(ctx.pos));
+        // Never more than the buffer holds.
+        const int64_t n = std::min(ctx.pos, ctx.capacity + 1);
+        if (n > 0) std::memcpy(out, ctx.record, static_cast<size_t>(n));
         __TAVf2003_oDeAlloc(ctx.record, ctx.capacity + 1);
     }
     ctx.record = nullptr;

@@ -19,7 +19,6 @@ namespace {
 
 using korvo::test::exactly;
 
-constexpr uint32_t none = 0;
 constexpr uint32_t end_flag = KORVO_COND_END;
 constexpr uint32_t eor_flag = KORVO_COND_EOR;
 constexpr uint32_t err_flag = KORVO_COND_ERR;

@@ -1,0 +1,46 @@
+# The examples of the calling-sequence guide: each C block of
+# docs/calling-sequences.md is compiled against the shared object and run,
+# and its output must be the output block that follows it.
+set(guide ${PROJECT_SOURCE_DIR}/docs/calling-sequences.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+file(READ ${guide} guide_text)
+set(guide_dir ${CMAKE_CURRENT_BINARY_DIR}/guide)
+file(MAKE_DIRECTORY ${guide_dir})
+set(c_open "```c\n")
+set(out_open "```output\n")
+set(fence "```")
+set(guide_index 0)
+while(TRUE)
+  string(FIND "${guide_text}" "${c_open}" c_at)
+  if(c_at EQUAL -1)
+    break()
+  endif()
+  math(EXPR c_at "${c_at} + 5")
+  string(SUBSTRING "${guide_text}" ${c_at} -1 guide_text)
+  string(FIND "${guide_text}" "${fence}" end_at)
+  string(SUBSTRING "${guide_text}" 0 ${end_at} program_text)
+  string(SUBSTRING "${guide_text}" ${end_at} -1 guide_text)
+  string(FIND "${guide_text}" "${out_open}" out_at)
+  if(out_at EQUAL -1)
+    message(FATAL_ERROR "calling-sequences.md: example ${guide_index} has no output block")
+  endif()
+  math(EXPR out_at "${out_at} + 10")
+  string(SUBSTRING "${guide_text}" ${out_at} -1 guide_text)
+  string(FIND "${guide_text}" "${fence}" end_at)
+  string(SUBSTRING "${guide_text}" 0 ${end_at} expected_text)
+  string(SUBSTRING "${guide_text}" ${end_at} -1 guide_text)
+  math(EXPR guide_index "${guide_index} + 1")
+  file(CONFIGURE OUTPUT ${guide_dir}/example_${guide_index}.c CONTENT "${program_text}")
+  file(CONFIGURE OUTPUT ${guide_dir}/example_${guide_index}.expected CONTENT "${expected_text}")
+  add_executable(guide_example_${guide_index} ${guide_dir}/example_${guide_index}.c)
+  target_link_libraries(guide_example_${guide_index} PRIVATE korvo)
+  # Each runs in a directory of its own, which its files must not outlive.
+  add_test(NAME guide_example_${guide_index}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:guide_example_${guide_index}>
+            -DEXPECTED=${guide_dir}/example_${guide_index}.expected
+            -DWORKDIR=${guide_dir}/run_${guide_index}
+            -P ${CMAKE_CURRENT_LIST_DIR}/scripts/compare_output.cmake)
+endwhile()
+if(guide_index EQUAL 0)
+  message(FATAL_ERROR "calling-sequences.md: no examples found")
+endif()
