@@ -53,6 +53,20 @@ struct field_view {
     }
 };
 
+// The common field: one-byte characters, all held in the record.
+struct byte_field {
+    const char *chars;
+    int64_t width;
+    int32_t at(int64_t i) const { return static_cast<signed char>(chars[i]); }
+};
+
+// Calls fn with the field as the cheapest form that describes it.
+template <class Fn>
+decltype(auto) with_chars(const field_view &f, Fn &&fn) {
+    if (f.unit_bytes == 1 && f.held == f.width) return fn(byte_field{f.chars, f.width});
+    return fn(f);
+}
+
 // Storage for a field gathered outside the record; releases what it
 // allocated.
 class field_buffer {

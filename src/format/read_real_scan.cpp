@@ -21,7 +21,8 @@ constexpr int64_t kExponentLimit = 1'000'000'000'000'000;
 constexpr int64_t kTextExponentLimit = 2'000'000'000;
 
 // Matches the letters of word (upper case) from index i on, in either case.
-bool matches(const field_view &f, int64_t &i, const char *word) {
+template <class Field>
+bool matches(const Field &f, int64_t &i, const char *word) {
     for (; *word != 0; ++word, ++i)
         if (i >= f.width || upper(f.at(i)) != *word) return false;
     return true;
@@ -32,7 +33,8 @@ bool is_alnum(int32_t c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <=
 // NaN with an optional parenthesised run of letters and digits (blanks may
 // come between), or INF or
 // INFINITY; then blanks to the end of the field.
-int32_t scan_special(const field_view &f, int64_t i, real_text &t) {
+template <class Field>
+int32_t scan_special(const Field &f, int64_t i, real_text &t) {
     if (upper(f.at(i)) == 'N') {
         if (!matches(f, i, "NAN")) return kBadRealChar;
         t.kind = real_kind::nan;
@@ -52,9 +54,8 @@ int32_t scan_special(const field_view &f, int64_t i, real_text &t) {
     return i == f.width ? 0 : kBadRealChar;
 }
 
-}  // namespace
-
-int32_t scan_real(const field_view &f, const real_field_modes &m, real_text &t) {
+template <class Field>
+int32_t scan(const Field &f, const real_field_modes &m, real_text &t) {
     t = real_text{};
     const int64_t n = f.width;
     int64_t i = 0;
@@ -141,7 +142,8 @@ int32_t scan_real(const field_view &f, const real_field_modes &m, real_text &t) 
     return 0;
 }
 
-void exact_text(const field_view &f, const real_field_modes &m, const real_text &t, char *text) {
+template <class Field>
+void write_text(const Field &f, const real_field_modes &m, const real_text &t, char *text) {
     char *p = text;
     for (int64_t i = t.mantissa_begin; i < t.mantissa_end; ++i) {
         const int32_t c = f.at(i);
@@ -159,6 +161,16 @@ void exact_text(const field_view &f, const real_field_modes &m, const real_text 
     *p++ = 'E';
     p = std::to_chars(p, p + 21, x).ptr;
     *p = 0;
+}
+
+}  // namespace
+
+int32_t scan_real(const field_view &f, const real_field_modes &m, real_text &t) {
+    return with_chars(f, [&](const auto &chars) { return scan(chars, m, t); });
+}
+
+void exact_text(const field_view &f, const real_field_modes &m, const real_text &t, char *text) {
+    with_chars(f, [&](const auto &chars) { write_text(chars, m, t, text); });
 }
 
 }  // namespace korvo::format
