@@ -126,6 +126,25 @@ KORVO_API void __TAVf2003_multiply_ed(ext_double *p, uint64_t m, int32_t e);
 
 /* ---- Fast F and E text of a double (NEAREST and PROCESSOR_DEFINED) -------- */
 
+/* The F text of x under ops (w, d, k) and mode into buffer (size
+ * characters): right-justified in w characters for w > 0, minimal for w <= 0
+ * (F0.d drops the zero before the decimal symbol).  Correctly rounded to
+ * nearest, ties to even; the scale factor multiplies x in rounded double
+ * steps (the exact route when the product leaves the range of a double).
+ * With owed given, at most 344 fraction digits are converted and *owed
+ * receives the count of '0' characters that follow the text.  Other rounding
+ * modes take the exact formatter's text.  A text that does not fit size
+ * ends the process.  Returns the length of the text. */
+KORVO_API int32_t __TAVf2003_d_format_F(const edit_operands *ops, const real_mode *mode, char *buffer,
+                                        int64_t size, int32_t *owed, double x);
+/* The E text (letter 'E' or 'D') of x: w characters, or the minimal text for
+ * w = 0; at most 41 significant digits are converted, further ones are
+ * zeros.  Returns the length, or 0 with *status 102 (scale factor out of
+ * range), 103 (exponent of four digits without Ee) or the exact formatter's
+ * result. */
+KORVO_API int32_t __TAVf2003_d_format_E(const edit_operands *ops, const real_mode *mode, char letter,
+                                        char *buffer, int64_t size, int32_t *status, double x);
+
 /* ---- end of fast F and E text ------------------------------------------------ */
 
 KORVO_EXTERN_C_END

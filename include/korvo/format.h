@@ -92,9 +92,90 @@ KORVO_API int32_t __TAVf2003_dusty_fmt_write_l4(io_context *ctx, int64_t value);
 
 /* ---- Real output -------------------------------------------------------- */
 
+/* Real and complex item output under the next data edit descriptor: F, E,
+ * D, ES, EN, G (G0 included) in both families; the dusty family also writes
+ * the item's bytes under A and its bit pattern under B, O and Z.  An edit
+ * without a width takes the item's default width (25.16 for a double, 15.7
+ * for a single; EN one digit fewer).  _d a double, _r a float, _dc a
+ * complex of two doubles passed as its two parts, _c a COMPLEX(4) passed by
+ * value as a C float _Complex (real part first).  0 or the condition code;
+ * the format advances only on success, and a complex item whose real part
+ * fails does not go on to its imaginary part. */
+KORVO_API int32_t __TAVf2003_fmt_write_d(io_context *ctx, double x);
+KORVO_API int32_t __TAVf2003_fmt_write_r(io_context *ctx, float x);
+KORVO_API int32_t __TAVf2003_fmt_write_dc(io_context *ctx, double re, double im);
+KORVO_API int32_t __TAVf2003_fmt_write_c(io_context *ctx, _Complex float z);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_d(io_context *ctx, double x);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_r(io_context *ctx, float x);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_dc(io_context *ctx, double re, double im);
+KORVO_API int32_t __TAVf2003_dusty_fmt_write_c(io_context *ctx, _Complex float z);
+
+/* F editing and E editing of x under the operands ops into the record of
+ * ctx, in the statement's rounding, sign and decimal modes.  0 or the
+ * condition code (102: a scale factor out of range for E; 103: an exponent
+ * of four digits without Ee). */
+KORVO_API int32_t __TAVf2003_format_F(io_context *ctx, const edit_operands *ops, double x);
+KORVO_API int32_t __TAVf2003_format_E(io_context *ctx, const edit_operands *ops, double x);
+
 /* ---- end of real output --------------------------------------------------- */
 
 /* ---- Item input ----------------------------------------------------------- */
+
+/* The next character of the field being read: with *remaining characters of
+ * it unread, *ch receives the character (one signed byte, or a 16- or 32-bit
+ * unit by the encoding) and *remaining drops by one; past the record end a
+ * blank under PAD='YES', else what the underflow routine brings.  With none
+ * unread, *ch is 0.  Returns 0 or the underflow routine's code. */
+KORVO_API int32_t __TAVf2003_get_within_field(io_context *ctx, int32_t *remaining, int32_t *ch);
+
+/* A editing of len bytes of character storage at var under the current
+ * width (the last len characters of a wider field, blanks after a narrower
+ * one).  0 or a condition code. */
+KORVO_API int32_t __TAVf2003_input_format_A(io_context *ctx, char *var, int64_t len);
+
+/* The double (single) of a double-double read under the ROUND mode of the
+ * statement (UP, DOWN, ZERO, NEAREST, COMPATIBLE).  0, or for the single
+ * the overflow condition 215. */
+KORVO_API int32_t __TAVf2003_io_round_dd_to_d(io_context *ctx, const double *dd, double *out);
+KORVO_API int32_t __TAVf2003_io_round_dd_to_r(io_context *ctx, const double *dd, float *out);
+
+/* Item input under the next data edit descriptor, correctly rounded in the
+ * statement's ROUND mode.  The standard family accepts I, B, O, Z, G for
+ * integers, L, G for logicals and F, E, EN, ES, D, G for reals; the dusty
+ * family also accepts A for every item (the item's bytes as characters) and
+ * walks both forms of a format.  Edits without a width take the default
+ * widths of output.  Suffixes: i1, i2, i, i4 integers and l1, l2, l, l4
+ * logicals of 1, 2, 4, 8 bytes; r, d single and double; c, dc their complex
+ * (two parts, two edits); dd a double-double (hi, lo) and ddc its complex.
+ * 0 or a condition code. */
+KORVO_API int32_t __TAVf2003_fmt_read_i1(io_context *ctx, int8_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_i2(io_context *ctx, int16_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_i(io_context *ctx, int32_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_i4(io_context *ctx, int64_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_l1(io_context *ctx, int8_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_l2(io_context *ctx, int16_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_l(io_context *ctx, int32_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_l4(io_context *ctx, int64_t *item);
+KORVO_API int32_t __TAVf2003_fmt_read_r(io_context *ctx, float *item);
+KORVO_API int32_t __TAVf2003_fmt_read_d(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_fmt_read_c(io_context *ctx, float *item);
+KORVO_API int32_t __TAVf2003_fmt_read_dc(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_fmt_read_dd(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_fmt_read_ddc(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_i1(io_context *ctx, int8_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_i2(io_context *ctx, int16_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_i(io_context *ctx, int32_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_i4(io_context *ctx, int64_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_l1(io_context *ctx, int8_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_l2(io_context *ctx, int16_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_l(io_context *ctx, int32_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_l4(io_context *ctx, int64_t *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_r(io_context *ctx, float *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_d(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_c(io_context *ctx, float *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_dc(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_dd(io_context *ctx, double *item);
+KORVO_API int32_t __TAVf2003_dusty_fmt_read_ddc(io_context *ctx, double *item);
 
 /* ---- end of item input ---------------------------------------------------- */
 

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "decimal/nearest_pow10.h"
 
@@ -71,9 +72,19 @@ struct normalised {
     return {m, e};
 }
 
-// round(m * 2^e * 10^q) to nearest, ties to even, into `out`; false when the
-// product does not decide it or it needs more than 64 bits.
-[[gnu::always_inline]] inline bool round_scaled(uint64_t m, int32_t e, int32_t q, uint64_t &out) {
+// m * 2^e * 10^q split at the point: its integer part (when below 2^64),
+// the first 64 bits of its fraction, and whether the exact product has
+// nonzero bits below those.  With a truncated power the true value exceeds
+// the product's by less than 2^(64-s) <= 2^-65, a fraction of the last of
+// the 64 bits.
+struct scaled {
+    uint64_t integer;
+    uint64_t fraction;
+    bool rest;   // nonzero bits below the fraction's first 64 (exact power only)
+    bool exact;  // the power, and so the product, is exact
+};
+
+[[gnu::always_inline]] inline bool scale(uint64_t m, int32_t e, int32_t q, scaled &out) {
     const int32_t s = -(e + pow10_exponent(q));
     if (s < 129 || s > 191) return false;
     const pow10_wide &p = pow10_significand(q);
@@ -84,22 +95,29 @@ struct normalised {
     const uint64_t w1 = static_cast<uint64_t>(middle);
     const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
     const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
-    const uint64_t integer = w2 >> sh;
-    const uint64_t fraction = w2 << (64 - sh) | w1 >> sh;  // its first 64 bits
-    constexpr uint64_t half = uint64_t{1} << 63;
-    bool up;
-    if (q >= 0 && q <= kPow10LastExact) {
-        const bool rest = (w1 << (64 - sh) | w0) != 0;
-        up = fraction > half || (fraction == half && (rest || (integer & 1) != 0));
-    } else {
-        // The true fraction exceeds this one by less than 2^(64-s) <= 2^-65,
-        // so it can reach one half only from 0.0111...1 (64 bits).
-        if (fraction == half - 1) return false;
-        up = fraction >= half;
-    }
-    if (up && integer == ~uint64_t{0}) return false;
-    out = integer + (up ? 1 : 0);
-    return true;
+    out.integer = w2 >> sh;
+    out.fraction = w2 << (64 - sh) | w1 >> sh;
+    out.rest = (w1 << (64 - sh) | w0) != 0;
+    out.exact = q >= 0 && q <= kPow10LastExact;
+    // A fraction of 0.111...1 might carry into the integer part.
+    return out.exact || out.fraction != ~uint64_t{0};
+}
+
+constexpr uint64_t kHalf = uint64_t{1} << 63;
+
+// Whether v.integer + v.fraction rounds up to nearest, ties to even; false
+// in `decided` when the true value might lie on the other side of one half.
+[[gnu::always_inline]] inline bool rounds_up(const scaled &v, bool &decided) {
+    if (v.exact) return v.fraction > kHalf || (v.fraction == kHalf && (v.rest || (v.integer & 1) != 0));
+    decided = v.fraction != kHalf - 1;  // only 0.0111...1 can reach one half
+    return v.fraction >= kHalf;
+}
+
+// Whether (v.integer + v.fraction) / 10 rounds up to nearest, ties to even.
+[[gnu::always_inline]] inline bool tenth_rounds_up(const scaled &v, uint64_t tenth, uint64_t last) {
+    if (last != 5) return last > 5;  // 4 + a fraction reaching 1 is excluded by scale()
+    if (!v.exact) return true;       // the true fraction is above zero
+    return v.fraction != 0 || v.rest || (tenth & 1) != 0;
 }
 
 // The eight decimal digits of v < 10^8 as ASCII bytes, the first digit in
@@ -132,20 +150,53 @@ struct normalised {
 
 [[gnu::always_inline]] inline void store_eight(uint64_t word, char *out) { std::memcpy(out, &word, 8); }
 
+// The sixteen decimal digits of v < 10^16 as ASCII bytes, the first digit in
+// byte 0: the same steps as ascii_eight for both halves at once in SSE2
+// lanes, the last one taking g / 1000, g / 100, g / 10 and g of each group
+// of four digits side by side.
+[[gnu::always_inline]] inline __m128i ascii_sixteen(uint64_t v) {
+    const uint64_t high = v / 100000000, low = v % 100000000;
+    const __m128i x = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // Each half split into two groups of four digits, side by side in 32-bit lanes.
+    const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xd1b71759))), 45);
+    const __m128i lower = _mm_sub_epi32(x, _mm_mul_epu32(upper, _mm_set1_epi32(10000)));
+    const __m128i groups = _mm_or_si128(upper, _mm_slli_epi64(lower, 32));  // [A, B, C, D] as 32-bit lanes
+    // 16-bit lanes [4A, 4B, 4C, 4D, ...], then each group four times over.
+    const __m128i packed = _mm_slli_epi16(_mm_packs_epi32(groups, groups), 2);
+    const __m128i pairs = _mm_unpacklo_epi16(packed, packed);  // 4A 4A 4B 4B 4C 4C 4D 4D
+    const __m128i ab = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i cd = _mm_unpackhi_epi32(pairs, pairs);
+    // Lanes g / 1000, g / 100, g / 10, g by multiplications by reciprocals and
+    // powers of two, then each minus ten times its left neighbour: the digits.
+    const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i ten = _mm_set1_epi16(10);
+    const __m128i q1 = _mm_mulhi_epu16(_mm_mulhi_epu16(ab, reciprocals), shifts);
+    const __m128i q2 = _mm_mulhi_epu16(_mm_mulhi_epu16(cd, reciprocals), shifts);
+    const __m128i d1 = _mm_sub_epi16(q1, _mm_slli_epi64(_mm_mullo_epi16(q1, ten), 16));
+    const __m128i d2 = _mm_sub_epi16(q2, _mm_slli_epi64(_mm_mullo_epi16(q2, ten), 16));
+    return _mm_add_epi8(_mm_packus_epi16(d1, d2), _mm_set1_epi8('0'));
+}
+
 // The last `count` decimal digits of d (1 <= count <= 20, d < 10^count) at
 // out[0..count).
 [[gnu::always_inline]] inline void write_digits(uint64_t d, int32_t count, char *out) {
     if (count <= 8) {
         store_bytes(ascii_eight(static_cast<uint32_t>(d)) >> (8 * (8 - count)), count, out);
     } else if (count <= 16) {
-        store_bytes(ascii_eight(static_cast<uint32_t>(d / 100000000)) >> (8 * (16 - count)), count - 8, out);
-        store_eight(ascii_eight(static_cast<uint32_t>(d % 100000000)), out + count - 8);
+        const __m128i text = ascii_sixteen(d);
+        const auto first = static_cast<uint64_t>(_mm_cvtsi128_si64(text));
+        const auto second = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+        store_bytes(first >> (8 * (16 - count)), count - 8, out);
+        store_eight(second, out + count - 8);
+    } else if (count == 17) {
+        const uint64_t top = d / 10000000000000000;  // one digit
+        out[0] = static_cast<char>('0' + top);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 1), ascii_sixteen(d - top * 10000000000000000));
     } else {
-        const uint64_t rest = d % 10000000000000000;
         store_bytes(ascii_eight(static_cast<uint32_t>(d / 10000000000000000)) >> (8 * (24 - count)), count - 16,
                     out);
-        store_eight(ascii_eight(static_cast<uint32_t>(rest / 100000000)), out + count - 16);
-        store_eight(ascii_eight(static_cast<uint32_t>(rest % 100000000)), out + count - 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + count - 16), ascii_sixteen(d % 10000000000000000));
     }
 }
 
@@ -187,21 +238,36 @@ int32_t exact_fixed(double x, int32_t fraction, char *digits) {
 int32_t nearest_scientific(double x, int32_t count, char *digits) {
     if (count <= 17) {
         const normalised v = normalise(x);
+        // 10^e10 <= x < 10^(e10 + 2), so x * 10^(count - 1 - e10) has count
+        // or count + 1 digits before the point; with count + 1, the digits
+        // are its tenth, rounded.
         int32_t e10 = decimal_exponent_of_binary(v.e + 63);
-        // x >= 10^(e10 + 1) only when that power lies in the binade of x;
-        // below 10^28 the power's 64-bit significand is exact.
-        const int32_t next = e10 + 1;
-        const uint64_t power = pow10_significand(next).high;
-        const bool above = v.m > power || (v.m == power && next >= 0 && next <= 27);
-        e10 += (pow10_exponent(next) + 64 == v.e) & above;
-        uint64_t d;
-        if (round_scaled(v.m, v.e, count - 1 - e10, d)) {
-            if (d == kPowersOfTen[static_cast<size_t>(count)]) {
-                d = kPowersOfTen[static_cast<size_t>(count - 1)];
-                ++e10;
+        scaled p;
+        if (scale(v.m, v.e, count - 1 - e10, p)) {
+            const uint64_t longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
+            const uint64_t tenth = p.integer / 10, last = p.integer % 10;
+            uint64_t whole_up, tenth_up;  // 0 or 1, chosen without branches on random data
+            bool decided = true;
+            if (!p.exact) {
+                // The true fraction is above the product's: 5 and any fraction rounds up.
+                whole_up = p.fraction >> 63;
+                tenth_up = last >= 5;
+                decided = longer || p.fraction != kHalf - 1;
+            } else {
+                whole_up = rounds_up(p, decided);
+                tenth_up = tenth_rounds_up(p, tenth, last);
             }
-            write_digits(d, count, digits);
-            return e10;
+            if (decided) {
+                const uint64_t choose = 0 - longer;
+                uint64_t d = ((tenth + tenth_up) & choose) | ((p.integer + whole_up) & ~choose);
+                e10 += static_cast<int32_t>(longer);
+                if (d == kPowersOfTen[static_cast<size_t>(count)]) {
+                    d = kPowersOfTen[static_cast<size_t>(count - 1)];
+                    ++e10;
+                }
+                write_digits(d, count, digits);
+                return e10;
+            }
         }
     }
     return exact_scientific(x, count, digits);
@@ -214,12 +280,17 @@ int32_t nearest_fixed(double x, int32_t fraction, char *digits) {
         const int32_t s = -(v.e + pow10_exponent(fraction));
         // Below 2^-2 (the product is below 2^192 + 2^64 units of 2^-s).
         if (s >= 194) return 0;
-        uint64_t d;
-        if (round_scaled(v.m, v.e, fraction, d)) {
-            if (d == 0) return 0;
-            const int32_t n = digit_count(d);
-            write_digits(d, n, digits);
-            return n;
+        scaled p;
+        bool decided = true;
+        if (scale(v.m, v.e, fraction, p)) {
+            const bool up = rounds_up(p, decided);
+            if (decided && !(up && p.integer == ~uint64_t{0})) {
+                const uint64_t d = p.integer + up;
+                if (d == 0) return 0;
+                const int32_t n = digit_count(d);
+                write_digits(d, n, digits);
+                return n;
+            }
         }
         // An integer below 2^64: its digits and `fraction` zeros.
         if (v.e <= 0 && v.e >= -63 && (v.e == 0 || (v.m << (64 + v.e)) == 0)) {

@@ -1,16 +1,13 @@
 // `$F` and `$G` insertions.
 //
-// `$G` is edited by the exact double-double formatters, which deliver the
+// `$F` is edited by the fast F and E texts of real output into a local
+// buffer; `$G` by the exact double-double formatters, which deliver the
 // characters one at a time: to a stream through `put_character`, to a message
-// sink through `put_message_character`.  `$F` is still edited by
-// `edit_real`, a printf rendering of the same forms (round to nearest, no
-// plus sign, decimal point), until the fast real formatters exist.
+// sink through `put_message_character`.  Both write at the current end of the
+// output (for a message sink, at its position) without padding.
 #include "diag/insertion_real.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "diag/message_target.h"
 #include "korvo/decimal.h"
@@ -38,32 +35,6 @@ edit_operands operands_of(real_form form, double x) {
 }
 constexpr real_mode insertion_mode{0, 1, '.'};
 
-// Stand-in editor of both forms; returns the length of the text.  F0.1 is a
-// field of width 0: infinities take their short form, the sign follows the
-// sign bit (a negative zero keeps it), and the zero before the decimal point
-// is left out.
-size_t edit_real(char (&text)[real_text_size], double x, real_form form) {
-    if (std::isnan(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, "NaN"));
-    if (std::isinf(x)) return static_cast<size_t>(std::snprintf(text, sizeof text, x < 0 ? "-Inf" : "Inf"));
-    if (form == real_form::fixed) {
-        char digits[real_text_size];
-        int n = std::snprintf(digits, sizeof digits, "%.1f", std::fabs(x));
-        if (n < 0) return 0;
-        const char *start = digits[0] == '0' ? digits + 1 : digits;
-        n = std::snprintf(text, sizeof text, "%s%s", std::signbit(x) ? "-" : "", start);
-        return n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
-    }
-    // printf gives at least two exponent digits; the form wants three.
-    char raw[real_text_size];
-    std::snprintf(raw, sizeof raw, "%.6E", x);
-    const char *e = std::strchr(raw, 'E');
-    if (!e) return 0;
-    long exponent = std::strtol(e + 1, nullptr, 10);
-    int n = std::snprintf(text, sizeof text, "%.*sE%c%03ld", static_cast<int>(e - raw), raw,
-                          exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-    return n < 0 ? 0 : static_cast<size_t>(n);
-}
-
 // Writes one character of a double-double's text to the stream that the
 // character sink names.  Private to this file: the record writer of the
 // format layer has the same name and a different target.
@@ -81,9 +52,19 @@ int32_t put_message_character(char_sink *out, char c) {
 }  // namespace
 
 void write_real_insertion(FILE *stream, message_sink *sink, double x) {
-    char text[real_text_size];
-    size_t length = edit_real(text, x, form_of(x, 1e20));
-    message_target{stream, sink}.write(text, length);
+    // 99 characters hold either form (F0.1 of a value below 1e20 has at
+    // most 23).
+    char text[real_text_size - 1];
+    const real_form form = form_of(x, 1e20);
+    const edit_operands ops = operands_of(form, x);
+    int32_t length;
+    if (form == real_form::fixed) {
+        length = __TAVf2003_d_format_F(&ops, &insertion_mode, text, sizeof text, nullptr, x);
+    } else {
+        int32_t status = 0;
+        length = __TAVf2003_d_format_E(&ops, &insertion_mode, 'E', text, sizeof text, &status, x);
+    }
+    message_target{stream, sink}.write(text, static_cast<size_t>(length));
 }
 
 void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low) {

@@ -2,8 +2,8 @@
 // double-double).  Both take the F0.1 form for moderate values and the
 // 1PE13.6E3 form (1PE14.6E3 for values that are not positive) beyond them.
 //
-// `$G` is edited by the exact double-double formatters; `$F` by a printf
-// rendering of the same forms until the fast real formatters exist.
+// `$F` is edited by the fast F and E texts (round to nearest), `$G` by the
+// exact double-double formatters.
 #ifndef KORVO_SRC_DIAG_INSERTION_REAL_H
 #define KORVO_SRC_DIAG_INSERTION_REAL_H
 

@@ -189,15 +189,13 @@ int32_t convert(io_context *ctx, Edit edit, typename Item::value_type value) {
     }
 }
 
-// The standard family walks the format text only; the dusty family walks
-// whichever form the context holds.
+// Both families walk whichever form the context holds: an edit list is
+// never read as text.
 template <Family F, class Item>
 int32_t write_item(io_context *ctx, typename Item::value_type value) {
-    if (int32_t rc =
-            F == Family::dusty ? next_data_edit(ctx, MODE_OUTPUT) : next_text_data_edit(ctx, MODE_OUTPUT))
-        return rc;
+    if (int32_t rc = next_data_edit(ctx, MODE_OUTPUT)) return rc;
 
-    const bool edit_list = F == Family::dusty && ctx->compiled != 0;
+    const bool edit_list = ctx->compiled != 0;
     const Edit edit = edit_list ? edit_of_code(ctx->edit_code) : edit_of_letter(ctx->edit_code);
     if (!accepts<F, Item>(edit)) return __TAVf2003_ioerr(ctx, Item::bad_edit);
     if (edit == Edit::G && ctx->w == 0 && ctx->d != -1)
@@ -208,7 +206,7 @@ int32_t write_item(io_context *ctx, typename Item::value_type value) {
 
     if (int32_t rc = catch_up(ctx, MODE_OUTPUT)) return rc;
     if (int32_t rc = convert<F, Item>(ctx, edit, value)) return rc;
-    return F == Family::dusty ? advance_edit(ctx, MODE_OUTPUT) : __TAVf2003_maybe_next_edit(ctx, MODE_OUTPUT);
+    return advance_edit(ctx, MODE_OUTPUT);
 }
 
 constexpr Family standard = Family::standard;

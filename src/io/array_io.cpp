@@ -285,7 +285,23 @@ int32_t write_element(io_context *ctx, int32_t type_code, const unsigned char *p
 
 }  // namespace
 
-int32_t write_real_element(io_context *, int32_t, const unsigned char *) { return 0; }
+int32_t write_real_element(io_context *ctx, int32_t type_code, const unsigned char *p) {
+    switch (type_code) {
+        case kElementReal4:
+            return __TAVf2003_dusty_fmt_write_r(ctx, load<float>(p));
+        case kElementReal8:
+            return __TAVf2003_dusty_fmt_write_d(ctx, load<double>(p));
+        case kElementComplex4: {
+            _Complex float z;
+            std::memcpy(&z, p, sizeof z);
+            return __TAVf2003_dusty_fmt_write_c(ctx, z);
+        }
+        case kElementComplex8:
+            return __TAVf2003_dusty_fmt_write_dc(ctx, load<double>(p), load<double>(p + 8));
+        default:
+            return 0;
+    }
+}
 
 int32_t zmcall_write_sequential_buffer_overflow(io_context *ctx) {
     if (ctx->capacity <= 0) {

@@ -76,9 +76,8 @@ int32_t zmcall_write_sequential_buffer_output(io_context *ctx);
 // grown: "Buffer overflow" is reported and the store fails with code 100.
 int32_t zmcall_write_sequential_buffer_overflow(io_context *ctx);
 
-// Writes a real or complex element (type codes 4, 5, 8 and 9).  Real output
-// is not part of the library yet: the element is passed over, writes nothing
-// and consumes no edit descriptor.
+// Writes a real or complex element (type codes 4, 5, 8 and 9) through its
+// dusty entry point; other codes write nothing.
 int32_t write_real_element(io_context *ctx, int32_t type_code, const unsigned char *element);
 
 }  // namespace korvo::io

@@ -58,6 +58,17 @@ bool search_by_name(const char *name, int64_t length, int64_t &unit) {
 }
 
 }  // namespace
+
+void begin_unit_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
+                          uint32_t cond_flags) {
+    std::memset(ctx, 0, sizeof *ctx);
+    ctx->source_file = file;
+    ctx->source_line = line;
+    ctx->iomsg = iomsg;
+    ctx->iomsg_len = iomsg_len;
+    ctx->cond_flags = cond_flags;
+}
+
 }  // namespace korvo::io
 
 using namespace korvo::io;

@@ -32,11 +32,9 @@ constexpr int32_t kPosReading = 1, kPosWriting = 2, kPosAsis = 3, kPosAtEnd = 4,
 constexpr int32_t kFormFormatted = 0, kFormUnformatted = 1;
 constexpr int32_t kStatusUnknown = 0, kStatusOld = 1, kStatusNew = 2, kStatusScratch = 3, kStatusReplace = 4;
 
-// Private bits of flags2: the record held was ended by a carriage return and
-// line feed; a carriage return that did not fit a full buffer waits in its
-// spare last byte for the next record.
+// Private bit of flags2: the record held was ended by a carriage return and
+// a line feed.
 constexpr uint8_t kUnit2Crlf = 0x10;
-constexpr uint8_t kUnit2CarriedCr = 0x20;
 
 // Tables (zero at load).
 extern unit_record fixed_newunit[kFixedNewunits];
@@ -64,6 +62,11 @@ unit_node *new_unit_node(int32_t unit);
 // walk.  With `create`, a unit of 100 or above without a record gets one.
 // Null for a number that names no unit.
 unit_record *resolve_unit(int64_t unit, bool create);
+
+// The start of a statement on a unit (OPEN, CLOSE, ENDFILE): a cleared
+// context with the source position, IOMSG= and the condition flags.
+void begin_unit_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
+                          uint32_t cond_flags);
 
 // The one-time set-up's check of the I/O context against the state areas of
 // the three transfer kinds; true when they fit.

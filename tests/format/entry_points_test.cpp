@@ -207,14 +207,15 @@ TEST(CharacterItems, TheMoveInFrontOfTheAEditIsFilled) {
         }
 }
 
-TEST(FailedItems, TheStandardFamilyDoesNotReadEditLists) {
-    // An edit list holds code bytes, not letters: the standard family finds
-    // no descriptor it knows there.
+TEST(EditLists, TheStandardFamilyWalksAnEditListAsOne) {
+    // An edit list holds code bytes, not letters: it is never read as text.
     statement s("(I3,L2)", form::edit_list);
     ASSERT_EQ(s.established, 0);
     ASSERT_NE(s.ctx.compiled, 0);
-    EXPECT_EQ(__TAVf2003_fmt_write_i(&s.ctx, 1), 135);
-    EXPECT_EQ(s.ctx.pos, 0);
+    EXPECT_EQ(__TAVf2003_fmt_write_i(&s.ctx, 1), 0);
+    EXPECT_EQ(__TAVf2003_fmt_write_l(&s.ctx, 1), 0);
+    EXPECT_EQ(__TAVf2003_fmt_write_l(&s.ctx, 1), 136);
+    EXPECT_EQ(s.records(), "  1 T\n");
 }
 
 TEST(FailedItems, TheFormatStaysOnTheRejectedDescriptor) {

@@ -172,16 +172,44 @@ TEST_P(ArrayWrite, TypeCodesWithoutAnEntryPointAreSkipped) {
     }
 }
 
-TEST_P(ArrayWrite, RealAndComplexElementsArePassedOverForNow) {
-    for (int32_t code : {kElementReal4, kElementReal8, kElementComplex4, kElementComplex8}) {
-        sender s("(I3)", GetParam());
-        s.type_code = code;
+TEST_P(ArrayWrite, RealAndComplexElementsTakeTheirOwnSizes) {
+    struct real_case {
+        int32_t code;
+        const char *format;
+        std::vector<double> parts;  // two elements, their parts in order
+        const char *text;
+    } const cases[] = {
+        {kElementReal4, "(F6.2)", {1.5, -0.25}, "  1.50\n -0.25"},
+        {kElementReal8, "(ES10.3)", {1234.5, 1.0e-100}, " 1.234E+03\n 1.000-100"},
+        {kElementComplex4, "(2F5.1)", {1.0, 2.0, -3.0, 4.5}, "  1.0  2.0\n -3.0  4.5"},
+        {kElementComplex8, "(F5.1,E10.3)", {0.5, 0.25, 1.0e10, -2.0}, "  0.5 0.250E+00\n*****-0.200E+01"},
+        // The dusty defaults and bit patterns of the element's own width.
+        {kElementReal4, "(Z)", {1.0, -2.0}, "    3F800000\n    C0000000"},
+        {kElementReal8, "(F)", {0.5, 2.0}, "       0.5000000000000000\n       2.0000000000000000"},
+    };
+    for (const real_case &c : cases) {
+        sender s(c.format, GetParam(), 8);
+        s.type_code = c.code;
+        for (double part : c.parts)
+            if (c.code == kElementReal4 || c.code == kElementComplex4)
+                s.add(static_cast<float>(part));
+            else
+                s.add(part);
         s.count = 2;
-        s.elements.assign(static_cast<size_t>(2 * element_size(code)), 0);
         const result r = write_array(s);
-        EXPECT_EQ(r.rc, 0);
-        EXPECT_EQ(r.text, "");
+        EXPECT_EQ(r.rc, 0) << c.format;
+        EXPECT_EQ(r.text, c.text) << c.format;
     }
+}
+
+TEST_P(ArrayWrite, RealElementUnderAnIntegerEditStopsTheArray) {
+    sender s("(F4.1,I3)", GetParam());
+    s.type_code = kElementReal8;
+    s.add(1.5);
+    s.add(2.5);
+    const result r = write_array(s);
+    EXPECT_EQ(r.rc, 134);
+    EXPECT_EQ(r.text, " 1.5");
 }
 
 TEST_P(ArrayWrite, FullBufferGrowsBeforeTheNewlineIsStored) {

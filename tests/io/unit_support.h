@@ -128,3 +128,94 @@ constexpr uint32_t kHandleAll = KORVO_COND_END | KORVO_COND_EOR | KORVO_COND_ERR
 }  // namespace korvo::test
 
 #endif  // KORVO_TESTS_IO_UNIT_SUPPORT_H
+
+#include <sys/wait.h>
+
+namespace korvo::test {
+
+// Runs fn (returning 0 when every check held, else the number of the check
+// that failed) in a child process that has given up root's privilege, so
+// that file permissions apply; the directory becomes the child's.  Returns
+// fn's result, or 200 + the signal that ended the child.
+template <typename F>
+int in_unprivileged_child(const std::string &dir, F fn) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            if (chown(dir.c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        }
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// Sets an environment variable for the lifetime of the object, then puts
+// back what was there.
+class scoped_env {
+  public:
+    scoped_env(const char *name, const char *value) : name_(name) {
+        if (const char *old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~scoped_env() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    scoped_env(const scoped_env &) = delete;
+    scoped_env &operator=(const scoped_env &) = delete;
+
+  private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// One OPEN statement on `unit` with IOSTAT= and IOMSG=.
+struct open_result {
+    int32_t code;
+    std::string iomsg;  // without trailing blanks
+};
+
+inline std::string trimmed(const char *text, size_t length) {
+    std::string s(text, length);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+inline open_result open_unit(int64_t unit, const char *file, const specs &s = {}, const int64_t *recl = nullptr) {
+    char iomsg[200];
+    const int32_t rc = __TAVf2003_openf4("t.f90", 3, unit, nullptr, 0, file,
+                                         file != nullptr ? static_cast<int64_t>(std::strlen(file)) : 0, s.get(),
+                                         recl, iomsg, sizeof iomsg, kHandleAll);
+    return {rc, rc != 0 ? trimmed(iomsg, sizeof iomsg) : std::string()};
+}
+
+inline open_result close_unit(int64_t unit, const char *status = nullptr) {
+    char iomsg[200];
+    const int32_t rc =
+        __TAVf2003_close4("t.f90", 9, unit, status, status != nullptr ? static_cast<int64_t>(std::strlen(status)) : 0,
+                          iomsg, sizeof iomsg, kHandleAll);
+    return {rc, rc != 0 ? trimmed(iomsg, sizeof iomsg) : std::string()};
+}
+
+inline open_result endfile_unit(int64_t unit) {
+    char iomsg[200];
+    const int32_t rc = __TAVf2003_endfile4("t.f90", 11, unit, iomsg, sizeof iomsg, kHandleAll);
+    return {rc, rc != 0 ? trimmed(iomsg, sizeof iomsg) : std::string()};
+}
+
+// The record of a unit, looked at without taking it.
+inline unit_record *record_of(int64_t unit) { return korvo::io::resolve_unit(unit, false); }
+
+}  // namespace korvo::test

@@ -1,0 +1,1 @@
+target_sources(korvo_objs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/rddformat.cpp)

@@ -1,0 +1,111 @@
+// The field of one input edit: where its characters are, and the field
+// status that a field cut short by the record end leaves to be raised once
+// the item is stored.
+//
+// A field is read in place from the record wherever the record holds it, or
+// where the positions past the record end are blanks (PAD='YES'); only a
+// field that runs past the record end under PAD='NO' calls the underflow
+// routine, and its characters are then gathered into a buffer of their own.
+// A field is exhausted by its width alone: every character inside it,
+// NUL included, is a character of the field.
+#ifndef KORVO_FORMAT_READ_FIELD_H
+#define KORVO_FORMAT_READ_FIELD_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "korvo/records.h"
+
+namespace korvo::format {
+
+constexpr int32_t kBlank = ' ';
+
+inline bool is_blank(int32_t c) { return c == ' ' || c == '\t'; }
+inline bool is_digit(int32_t c) { return c >= '0' && c <= '9'; }
+inline int32_t upper(int32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The characters of a field: `held` code units at `chars`, then blanks up to
+// `width` characters.
+struct field_view {
+    const char *chars;
+    int64_t held;
+    int64_t width;
+    int unit_bytes;
+
+    // The character at index i < width: one signed byte, or an unsigned 16-
+    // or 32-bit unit.
+    int32_t at(int64_t i) const {
+        if (i >= held) return kBlank;
+        switch (unit_bytes) {
+            case 1:
+                return static_cast<signed char>(chars[i]);
+            case 2: {
+                uint16_t u;
+                std::memcpy(&u, chars + 2 * i, 2);
+                return u;
+            }
+            default: {
+                uint32_t u;
+                std::memcpy(&u, chars + 4 * i, 4);
+                return static_cast<int32_t>(u);
+            }
+        }
+    }
+};
+
+// The common field: one-byte characters, all held in the record.
+struct byte_field {
+    const char *chars;
+    int64_t width;
+    int32_t at(int64_t i) const { return static_cast<signed char>(chars[i]); }
+};
+
+// Calls fn with the field as the cheapest form that describes it.
+template <class Fn>
+decltype(auto) with_chars(const field_view &f, Fn &&fn) {
+    if (f.unit_bytes == 1 && f.held == f.width) return fn(byte_field{f.chars, f.width});
+    return fn(f);
+}
+
+// Storage for a field gathered outside the record; releases what it
+// allocated.
+class field_buffer {
+  public:
+    field_buffer() = default;
+    field_buffer(const field_buffer &) = delete;
+    field_buffer &operator=(const field_buffer &) = delete;
+    ~field_buffer();
+    // Room for n bytes, or null.
+    char *room(int64_t n);
+
+  private:
+    static constexpr int64_t local_bytes = 256;
+    char local_[local_bytes];
+    char *heap_ = nullptr;
+    int64_t heap_bytes_ = 0;
+};
+
+// Takes the next field of w characters (w >= 0) from the record: clears the
+// field status, advances the position over the characters the record holds
+// and describes them in view.  Past the record end: under PAD='YES' the
+// rest are blanks (and a nonadvancing statement gets an end of record in
+// the field status); under PAD='NO' the underflow routine is called, and its
+// nonzero result is returned.  0 or that result.
+int32_t take_field(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer);
+
+// Raises the field status as the statement's condition.
+int32_t field_error(io_context *ctx);
+
+// The end of a conversion: the field status raised when one is pending, else 0.
+inline int32_t finish_field(io_context *ctx) { return ctx->field_status != 0 ? field_error(ctx) : 0; }
+
+// The next character of the reader's field for the decimal-to-binary
+// conversion: 0 and the character in the reader (0 once the field is
+// exhausted; a character that has no place in a number, NUL or a unit above
+// 0xFF, is delivered as an invalid byte), or the underflow routine's result,
+// which is also left in the reader's result field.
+int32_t get_character(dd_reader *reader);
+
+}  // namespace korvo::format
+
+#endif  // KORVO_FORMAT_READ_FIELD_H

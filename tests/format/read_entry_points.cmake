@@ -1,0 +1,2 @@
+korvo_test(read_entry_points_test ${CMAKE_CURRENT_LIST_DIR}/read_entry_points_test.cpp)
+korvo_test(read_entry_points_death_test ${CMAKE_CURRENT_LIST_DIR}/read_entry_points_death_test.cpp)
