@@ -281,7 +281,9 @@ int32_t text_walk::close_group(bool &ended) {
     if (ctx_->repeating != 0) return fail(132);
     if (ctx_->depth == 0) {
         if (int32_t rc = stop_without_data_edit(ctx_, high_, mode_)) return rc;
-        ctx_->format_end = ctx_->format_pos = cur_.p;
+        // The walk stands on the closing parenthesis, the last character it
+        // may read: a walk started here again ends here again.
+        ctx_->format_end = ctx_->format_pos = cur_.p - 1;
         ended = true;
         return 0;
     }
