@@ -414,14 +414,15 @@ int32_t text_walk::edit_T() {
 
 namespace korvo::format {
 // The walk from the final right parenthesis at depth 0, as run() makes it:
-// the end of the format.
+// the end of the format, standing on that parenthesis so that a walk started
+// there again ends there again.
 int32_t end_of_format(io_context *ctx, int32_t mode, const char *paren) {
     const int64_t high = walk_high(ctx);
     ctx->repeat = 1;
     ctx->repeating = 0;
     ctx->edit_code = ')';
     if (int32_t rc = stop_without_data_edit(ctx, high, mode)) return rc;
-    ctx->format_end = ctx->format_pos = paren + 1;
+    ctx->format_end = ctx->format_pos = paren;
     return 0;
 }
 
