@@ -5,6 +5,12 @@
 #include "korvo/format.h"
 
 int32_t write_complex_as_compiled(io_context *ctx, float re, float im, int dusty) {
-    const float _Complex z = CMPLXF(re, im);
+    /* The parts laid out as the complex value is (real part first); the
+     * CMPLXF macro is not there with every C compiler. */
+    union {
+        float parts[2];
+        float _Complex z;
+    } value = {{re, im}};
+    const float _Complex z = value.z;
     return dusty ? __TAVf2003_dusty_fmt_write_c(ctx, z) : __TAVf2003_fmt_write_c(ctx, z);
 }
