@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "format/read_field.h"
 #include "korvo/conditions.h"
@@ -40,10 +41,10 @@ int64_t sign_extend(uint64_t v, int bits) {
 
 }  // namespace
 
-int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
-    field_view f;
-    field_buffer buffer;
-    if (int32_t rc = take_field(ctx, w, f, buffer)) return rc;
+namespace {
+
+template <class Field>
+int32_t scan_I(io_context *ctx, const Field &f, integer_kind kind, int_value &out) {
     const bool blank_zero = ctx->blank == 1;
     const int64_t n = f.width;
     int64_t i = 0;
@@ -56,12 +57,27 @@ int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
             while (i < n && is_blank(f.at(i))) ++i;
         if (i == n) return __TAVf2003_ioerr(ctx, kSignAlone);
     }
-    // The magnitude may reach 2^(bits-1) for a negative value; the test
-    // v > (limit - d) / 10 cannot itself overflow.
+    // The magnitude may reach 2^(bits-1) for a negative value.  10v + d
+    // exceeds the limit exactly when v > limit / 10, or v = limit / 10 and
+    // d > limit % 10; neither test can overflow itself.
     const uint64_t top = uint64_t{1} << (kind.bits - 1);
     const uint64_t limit = negative ? top : top - 1;
+    const uint64_t tenth = limit / 10, last = limit % 10;
     uint64_t v = 0;
+    // Below this, eight more digits cannot pass the limit.
+    const uint64_t eight_fit = limit >= 99999999u ? (limit - 99999999u) / 100000000u : 0;
     for (; i < n; ++i) {
+        if constexpr (std::is_same_v<Field, byte_field>) {
+            if (n - i >= 8 && v <= eight_fit && limit >= 99999999u) {
+                uint64_t eight;
+                std::memcpy(&eight, f.chars + i, 8);
+                if (all_digits(eight)) {
+                    v = v * 100000000u + value_of_eight(eight);
+                    i += 7;
+                    continue;
+                }
+            }
+        }
         const int32_t c = f.at(i);
         uint64_t d;
         if (is_digit(c)) {
@@ -72,7 +88,7 @@ int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
         } else {
             break;
         }
-        if (v > (limit - d) / 10) return __TAVf2003_ioerr(ctx, kind.overflow_code);
+        if (v >= tenth && (v > tenth || d > last)) return __TAVf2003_ioerr(ctx, kind.overflow_code);
         v = v * 10 + d;
     }
     out = {static_cast<int64_t>(negative ? 0 - v : v), true};
@@ -80,10 +96,8 @@ int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
     return finish_field(ctx);
 }
 
-int32_t read_BOZ(io_context *ctx, int64_t w, int radix, integer_kind kind, int_value &out) {
-    field_view f;
-    field_buffer buffer;
-    if (int32_t rc = take_field(ctx, w, f, buffer)) return rc;
+template <class Field>
+int32_t scan_BOZ(io_context *ctx, const Field &f, int radix, integer_kind kind, int_value &out) {
     const bool blank_zero = ctx->blank == 1;
     const int shift = shift_of(radix);
     const int64_t n = f.width;
@@ -105,6 +119,22 @@ int32_t read_BOZ(io_context *ctx, int64_t w, int radix, integer_kind kind, int_v
     out = {sign_extend(v, kind.bits), true};
     if (i < n) return __TAVf2003_ioerr(ctx, bad_boz_char(radix));
     return finish_field(ctx);
+}
+
+}  // namespace
+
+int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
+    field_view f;
+    field_buffer buffer;
+    if (int32_t rc = take_field(ctx, w, f, buffer)) return rc;
+    return with_chars(f, [&](const auto &chars) { return scan_I(ctx, chars, kind, out); });
+}
+
+int32_t read_BOZ(io_context *ctx, int64_t w, int radix, integer_kind kind, int_value &out) {
+    field_view f;
+    field_buffer buffer;
+    if (int32_t rc = take_field(ctx, w, f, buffer)) return rc;
+    return with_chars(f, [&](const auto &chars) { return scan_BOZ(ctx, chars, radix, kind, out); });
 }
 
 int32_t read_L(io_context *ctx, int64_t w, int_value &out) {

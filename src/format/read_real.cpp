@@ -29,7 +29,6 @@ constexpr int32_t kOutOfMemory = 168;
 
 constexpr uint64_t kDoubleQuietNan = 0x7FF8000000000000u;
 constexpr uint32_t kSingleQuietNan = 0x7FC00000u;
-constexpr uint64_t kDoubleSign = 0x8000000000000000u;
 
 binary_rounding binary_mode(int32_t code) {
     switch (code) {

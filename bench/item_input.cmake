@@ -1,0 +1,11 @@
+korvo_bench(item_input_bench ${CMAKE_CURRENT_LIST_DIR}/item_input_bench.cpp)
+# Another compiler's READ of the same array, run by the benchmark as its peer.
+include(CheckLanguage)
+check_language(Fortran)
+if(CMAKE_Fortran_COMPILER)
+  enable_language(Fortran)
+  add_executable(item_input_peer ${CMAKE_CURRENT_LIST_DIR}/item_input_peer.f90)
+  target_compile_options(item_input_peer PRIVATE -O2)
+  target_compile_definitions(item_input_bench PRIVATE KORVO_INPUT_PEER="$<TARGET_FILE:item_input_peer>")
+  add_dependencies(item_input_bench item_input_peer)
+endif()
