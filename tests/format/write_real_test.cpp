@@ -219,6 +219,18 @@ TEST(WideFields, DirectedModeWiderThanTheWorkArea) {
     const written got = write_record("(RU,F100.2)", {D(1.005)});
     ASSERT_EQ(got.rc, 0);
     EXPECT_EQ(got.text, std::string(96, ' ') + "1.01");
+    // Exact values beyond the short product go the exact route.
+    const written exact = write_record("(RU,F100.2)", {D(1.0e30)});
+    ASSERT_EQ(exact.rc, 0);
+    EXPECT_EQ(exact.text, std::string(66, ' ') + "1000000000000000019884624838656.00");
+}
+
+TEST(WideFields, DirectedModesOnTheExactRoute) {
+    EXPECT_EQ(write_record("(RU,ES30.20)", {D(0.5)}).text, "    5.00000000000000000000E-01");
+    EXPECT_EQ(write_record("(RD,ES30.20)", {D(-0.1)}).text, "   -1.00000000000000005552E-01");
+    EXPECT_EQ(write_record("(RU,F0.0)", {D(std::ldexp(1.0, 70))}).text, "1180591620717411303424.");
+    EXPECT_EQ(write_record("(RZ,E50.45)", {D(1.0 / 3.0)}).text,
+              ".333333333333333314829616256247390992939472198E+00");
 }
 
 TEST(WideFields, MoreThanFortyOneSignificantDigits) {
