@@ -44,7 +44,7 @@ void korvo_write(int which, const std::vector<double> &v, char *records) {
     alignas(ifile_desc) unsigned char raw[sizeof(ifile_desc) + sizeof(ifile_dim)];
     auto *file = reinterpret_cast<ifile_desc *>(raw);
     const int64_t desc[6] = {reinterpret_cast<int64_t>(records), kRecordLength, 0,
-                             static_cast<int64_t>(v.size()), kRecordLength, 0};
+                             static_cast<int64_t>(v.size()),     kRecordLength, 0};
     __TAVf2003_array_ifilex(file, 1, desc, 10);
     io_context ctx{};
     __TAVf2003_write_ifile(&ctx, file, nullptr, 0, 0);

@@ -64,7 +64,8 @@ field_area::field_area(int64_t size) {
     if (size <= kLocal) return;
     data_ = static_cast<char *>(__TAVf2003_oAlloc(size));
     if (data_ == nullptr)
-        __TAVf2003_crash("No memory for a real output field of %lld characters", static_cast<long long>(size));
+        __TAVf2003_crash("No memory for a real output field of %lld characters",
+                         static_cast<long long>(size));
     size_ = size;
 }
 
