@@ -79,6 +79,31 @@ void KorvoFixed(benchmark::State &state) {
     }
 }
 
+// Fixed places of every magnitude (most of them too wide for an F20.6 field).
+void KorvoFixedAllMagnitudes(benchmark::State &state) {
+    const int32_t fraction = static_cast<int32_t>(state.range(0));
+    const std::vector<double> &v = all_magnitudes();
+    char digits[400];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(korvo::decimal::nearest_fixed(v[i], fraction, digits));
+        benchmark::DoNotOptimize(digits);
+        i = (i + 1) % kValues;
+    }
+}
+
+void ToCharsFixedAllMagnitudes(benchmark::State &state) {
+    const int precision = static_cast<int>(state.range(0));
+    const std::vector<double> &v = all_magnitudes();
+    char text[400];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, v[i], std::chars_format::fixed, precision));
+        benchmark::DoNotOptimize(text);
+        i = (i + 1) % kValues;
+    }
+}
+
 void ToCharsFixed(benchmark::State &state) {
     const int precision = static_cast<int>(state.range(0));
     const std::vector<double> &v = field_magnitudes();
@@ -97,4 +122,6 @@ BENCHMARK(KorvoScientific)->Arg(17)->Arg(9)->Arg(1);
 BENCHMARK(ToCharsScientific)->Arg(17)->Arg(9)->Arg(1);
 BENCHMARK(KorvoFixed)->Arg(6)->Arg(0);
 BENCHMARK(ToCharsFixed)->Arg(6)->Arg(0);
+BENCHMARK(KorvoFixedAllMagnitudes)->Arg(6);
+BENCHMARK(ToCharsFixedAllMagnitudes)->Arg(6);
 BENCHMARK_MAIN();

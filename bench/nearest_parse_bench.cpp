@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,40 +48,78 @@ struct scanned {
     bool negative;
 };
 
-// Sign, digits with one point, and an exponent after 'E', as E24.16 writes them.
+// Eight ASCII digits at p as their value, when they are all digits.
+inline bool eight_digits(const char *p, uint64_t &value) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    const uint64_t d = v - 0x3030303030303030;
+    if (((d | (d + 0x7676767676767676)) & 0x8080808080808080) != 0) return false;  // a byte outside '0'..'9'
+    uint64_t x = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FF;
+    x = (x * (1 + (uint64_t{100} << 16)) >> 16) & 0x0000FFFF0000FFFF;
+    value = (x * (1 + (uint64_t{10000} << 32))) >> 32;
+    return true;
+}
+
+// Sign, digits with one point, and an exponent after 'E', as E24.16 writes
+// them; runs of eight digits at a time while they fit in 19.
 inline scanned scan(const char *p, const char *end) {
     scanned s{0, 0, false, false};
     if (*p == '-' || *p == '+') s.negative = *p++ == '-';
-    int digits = 0;
-    int64_t point = 0;
-    for (; p < end && *p != 'E'; ++p) {
-        if (*p == '.') {
-            point = digits;
+    int digits = 0;  // significant digits in w
+    int64_t scale = 0;
+    bool point = false;
+    while (p < end) {
+        uint64_t eight;
+        if (s.w != 0 && digits + 8 <= 19 && end - p >= 8 && eight_digits(p, eight)) {
+            s.w = s.w * 100000000 + eight;
+            digits += 8;
+            scale -= point ? 8 : 0;
+            p += 8;
             continue;
         }
-        const uint64_t d = static_cast<uint64_t>(*p - '0');
+        const char c = *p;
+        if (c == '.') {
+            point = true;
+            ++p;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        const uint64_t d = static_cast<uint64_t>(c - '0');
         if (digits < 19) {
             if (s.w != 0 || d != 0) s.w = s.w * 10 + d, ++digits;
+            scale -= point ? 1 : 0;
         } else {
             s.dropped |= d != 0;
-            ++digits, ++point;
+            scale += point ? 0 : 1;
         }
+        ++p;
     }
     int64_t e = 0;
     bool minus = false;
-    if (p < end) {
+    if (p < end && (*p == 'E' || *p == 'e')) {
         ++p;
-        if (*p == '-' || *p == '+') minus = *p++ == '-';
+        if (p < end && (*p == '-' || *p == '+')) minus = *p++ == '-';
         for (; p < end; ++p) e = e * 10 + (*p - '0');
     }
-    s.e10 = (minus ? -e : e) - (digits - point);
+    s.e10 = (minus ? -e : e) + scale;
     return s;
 }
 
+// The scanned operands, each checked once against strtod: the timings are
+// of conversions that give the right bits.
 const std::vector<scanned> &operands() {
     static const std::vector<scanned> v = [] {
         std::vector<scanned> r;
-        for (const std::string &t : texts()) r.push_back(scan(t.data(), t.data() + t.size()));
+        for (const std::string &t : texts()) {
+            const scanned s = scan(t.data(), t.data() + t.size());
+            double x;
+            if (korvo::decimal::fast_to_double(s.w, s.e10, s.dropped, s.negative, binary_rounding::nearest_even, &x) &&
+                std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(std::strtod(t.c_str(), nullptr))) {
+                std::fprintf(stderr, "%s scanned wrongly\n", t.c_str());
+                std::abort();
+            }
+            r.push_back(s);
+        }
         return r;
     }();
     return v;
@@ -88,6 +127,7 @@ const std::vector<scanned> &operands() {
 
 void KorvoText(benchmark::State &state) {
     const auto mode = static_cast<binary_rounding>(state.range(0));
+    operands();  // checks the scan
     const std::vector<std::string> &v = texts();
     size_t i = 0, slow = 0;
     for (auto _ : state) {

@@ -19,6 +19,15 @@ namespace {
 // when it needs four or more digits without Ee.
 int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, char letter) {
     uint64_t magnitude = exponent < 0 ? 0 - static_cast<uint64_t>(exponent) : static_cast<uint64_t>(exponent);
+    const char sign = exponent < 0 ? '-' : '+';
+    if (magnitude < 100 && ew == 2) {
+        // The common field: the letter, the sign and two digits.
+        out[0] = letter;
+        out[1] = sign;
+        out[2] = static_cast<char>('0' + magnitude / 10);
+        out[3] = static_cast<char>('0' + magnitude % 10);
+        return 4;
+    }
     char reversed[24];
     int64_t n = 0;
     do {
@@ -27,7 +36,6 @@ int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, ch
     } while (magnitude != 0);
     // At least two digits, as the exponent of a C conversion has.
     if (n < 2) reversed[n++] = '0';
-    const char sign = exponent < 0 ? '-' : '+';
 
     int64_t shown;  // exponent digits written
     bool with_letter = true;
@@ -60,7 +68,7 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     *status = 0;
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0), k = ops->k;
     if (w > size) __TAVf2003_crash("d_format_E buffer too small");
-    if (is_inf_or_nan(x)) {
+    if (!std::isfinite(x)) {
         char text[16];
         const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
         if (len > size) __TAVf2003_crash("d_format_E buffer too small");
@@ -84,8 +92,11 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
 
     // A zero Ee is taken as a one-digit exponent field.
     const int64_t ew = ops->e > 0 ? ops->e : ops->e == 0 ? 1 : 2;
-    const char sign = std::signbit(x) ? '-' : mode->sign == kSignPlus ? '+' : '\0';
-    const int64_t width = ew + d + (sign ? 5 : 4);
+    // The sign without a branch on it: values of either sign come mixed.
+    const bool negative = std::signbit(x);
+    const bool has_sign = negative || mode->sign == kSignPlus;
+    const char sign = negative ? '-' : '+';
+    const int64_t width = ew + d + 4 + has_sign;
     int64_t pad = 0;
     bool lead_zero = k <= 0;
     if (w != 0) {
@@ -124,7 +135,8 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     char *p = buffer;
     std::memset(p, ' ', static_cast<size_t>(pad));
     p += pad;
-    if (sign) *p++ = sign;
+    *p = sign;
+    p += has_sign;
     // The digit string (converted digits, then zeros) split at the integer
     // digits.
     const int64_t int_digits = k <= 0 ? 0 : k;

@@ -93,7 +93,7 @@ int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffe
                     double x) {
     const int64_t w = ops->w;
     if (owed != nullptr) *owed = 0;
-    if (is_inf_or_nan(x)) {
+    if (!std::isfinite(x)) {
         char text[16];
         const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
         if (len > size) __TAVf2003_crash("d_format_F buffer too small");
@@ -123,8 +123,11 @@ int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffe
     const int64_t n = nearest_fixed(value, static_cast<int32_t>(converted), digits);
     const int64_t int_digits = n > converted ? n - converted : 0;
 
-    const char sign = std::signbit(x) ? '-' : mode->sign == kSignPlus ? '+' : '\0';
-    int64_t len = (sign ? 1 : 0) + std::max<int64_t>(int_digits, 1) + 1 + fraction;
+    // The sign without a branch on it: values of either sign come mixed.
+    const bool negative = std::signbit(x);
+    const bool has_sign = negative || mode->sign == kSignPlus;
+    const char sign = negative ? '-' : '+';
+    int64_t len = has_sign + std::max<int64_t>(int_digits, 1) + 1 + fraction;
     // The zero before the decimal symbol goes for the minimal width, and
     // when it alone keeps the field from fitting.
     const int64_t owed_zeros = owed != nullptr ? *owed : 0;
@@ -133,7 +136,8 @@ int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffe
     if (len > size) __TAVf2003_crash("d_format_F buffer too small");
 
     char *p = buffer;
-    if (sign) *p++ = sign;
+    *p = sign;
+    p += has_sign;
     if (int_digits > 0) {
         std::memcpy(p, digits, static_cast<size_t>(int_digits));
         p += int_digits;

@@ -86,7 +86,7 @@ struct scaled {
 
 [[gnu::always_inline]] inline bool scale(uint64_t m, int32_t e, int32_t q, scaled &out) {
     const int32_t s = -(e + pow10_exponent(q));
-    if (s < 129 || s > 191) return false;
+    if (s < 129 || s > 193) return false;
     const pow10_wide &p = pow10_significand(q);
     const u128 low = static_cast<u128>(m) * p.low;
     const u128 high = static_cast<u128>(m) * p.high;
@@ -94,10 +94,17 @@ struct scaled {
     const uint64_t w0 = static_cast<uint64_t>(low);
     const uint64_t w1 = static_cast<uint64_t>(middle);
     const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
-    const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
-    out.integer = w2 >> sh;
-    out.fraction = w2 << (64 - sh) | w1 >> sh;
-    out.rest = (w1 << (64 - sh) | w0) != 0;
+    if (s >= 192) {  // below one: the fraction starts at bit s - 1 of the product
+        const int sh = s - 192;  // 0 or 1
+        out.integer = 0;
+        out.fraction = w2 >> sh;
+        out.rest = ((w2 & static_cast<uint64_t>(sh)) | w1 | w0) != 0;
+    } else {
+        const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
+        out.integer = w2 >> sh;
+        out.fraction = w2 << (64 - sh) | w1 >> sh;
+        out.rest = (w1 << (64 - sh) | w0) != 0;
+    }
     out.exact = q >= 0 && q <= kPow10LastExact;
     // A fraction of 0.111...1 might carry into the integer part.
     return out.exact || out.fraction != ~uint64_t{0};
@@ -224,13 +231,21 @@ int32_t exact_scientific(double x, int32_t count, char *digits) {
 }
 
 int32_t exact_fixed(double x, int32_t fraction, char *digits) {
+    // "d...d.f...f", or "0.f...f" below one: the digits in two runs.
     char text[310 + kMaxFixedFraction + 2];
     auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed, fraction);
     (void)ec;
-    int32_t n = 0;
-    for (const char *p = text; p < end; ++p)
-        if (*p != '.' && (n > 0 || *p != '0')) digits[n++] = *p;
-    return n;
+    const char *point = fraction > 0 ? end - fraction - 1 : end;
+    const auto whole = static_cast<size_t>(point - text);
+    if (whole == 1 && text[0] == '0') {
+        const char *p = fraction > 0 ? point + 1 : end;
+        while (p < end && *p == '0') ++p;
+        std::memcpy(digits, p, static_cast<size_t>(end - p));
+        return static_cast<int32_t>(end - p);
+    }
+    std::memcpy(digits, text, whole);
+    if (fraction > 0) std::memcpy(digits + whole, point + 1, static_cast<size_t>(fraction));
+    return static_cast<int32_t>(whole) + fraction;
 }
 
 }  // namespace

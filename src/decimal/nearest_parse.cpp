@@ -1,7 +1,5 @@
 // The fast path of decimal-to-binary conversion, in the manner of Eisel and
-// Lemire.  A value w * 10^q with q < 0 whose w is divisible by 5^-q is the
-// integer w / 5^-q times 2^q and is rounded exactly.  Otherwise the
-// significand w, normalised to 64 bits, is multiplied by the 128-bit
+// Lemire: the significand w, normalised to 64 bits, is multiplied by the 128-bit
 // truncated power of ten 10^e10.  The upper 128 bits L of the exact 192-bit
 // product bracket the value: it is L exactly (an exact power and a zero low
 // word), or lies strictly between L and L + 1 (an exact power), L + 2 (a
@@ -9,7 +7,9 @@
 // product for w + 1.  The value's rounding is decided when both ends of the
 // bracket fall in the same unit of the result's last place and, for the
 // nearest modes, on the same side of its middle; an exact value is rounded
-// directly, halfway cases included.  Only integer arithmetic is used, so the
+// directly, halfway cases included.  When the bracket does not decide, a
+// value w * 10^q with q < 0 and w divisible by 5^-q is the integer w / 5^-q
+// times 2^q, and is rounded exactly.  Only integer arithmetic is used, so the
 // caller's floating-point environment plays no part.
 #include "decimal/nearest_parse.h"
 
@@ -48,26 +48,41 @@ struct binary_format<float> {
 constexpr int64_t kOverflowExponent = 311;
 constexpr int64_t kUnderflowExponent = -361;
 
-// 5^0 to 5^27, the powers of five below 2^64.
-constexpr int32_t kLastPowerOfFive = 27;
-constexpr std::array<uint64_t, kLastPowerOfFive + 1> kPowersOfFive = [] {
-    std::array<uint64_t, kLastPowerOfFive + 1> p{};
-    p[0] = 1;
-    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
-    return p;
-}();
+// Exact division by 5^n, n = 0..27 (the powers of five below 2^64): w is a
+// multiple of 5^n exactly when w * inverse (mod 2^64) is at most
+// (2^64 - 1) / 5^n, and then that product is the quotient.
+struct five_divisor {
+    uint64_t inverse;           // of 5^n modulo 2^64
+    uint64_t largest_quotient;  // (2^64 - 1) / 5^n
+};
 
-enum class direction : uint8_t { nearest_even, nearest_away, toward_zero, away_from_zero };
+constexpr int32_t kLastPowerOfFive = 27;
+constexpr std::array<five_divisor, kLastPowerOfFive + 1> kFiveDivisors = [] {
+    std::array<five_divisor, kLastPowerOfFive + 1> t{};
+    uint64_t power = 1;
+    for (auto &entry : t) {
+        uint64_t inverse = power;  // Newton's iteration doubles the correct low bits
+        for (int i = 0; i < 6; ++i) inverse *= 2 - power * inverse;
+        entry = {inverse, ~uint64_t{0} / power};
+        power *= 5;
+    }
+    return t;
+}();
+static_assert(kFiveDivisors[27].inverse * 7450580596923828125u == 1);
+
+// The rounding of a magnitude: to nearest (ties to even or away from zero),
+// or directed, up or down in magnitude according to the mode and the sign.
+// Flags rather than a switch, as the sign follows the data.
+struct direction {
+    bool nearest;
+    bool ties_away;
+    bool magnitude_up;  // directed away from zero
+};
 
 constexpr direction direction_of(binary_rounding mode, bool negative) {
-    switch (mode) {
-    case binary_rounding::nearest_even: return direction::nearest_even;
-    case binary_rounding::nearest_away: return direction::nearest_away;
-    case binary_rounding::up: return negative ? direction::toward_zero : direction::away_from_zero;
-    case binary_rounding::down: return negative ? direction::away_from_zero : direction::toward_zero;
-    case binary_rounding::zero: break;
-    }
-    return direction::toward_zero;
+    const bool nearest = (mode == binary_rounding::nearest_even) | (mode == binary_rounding::nearest_away);
+    const bool up = ((mode == binary_rounding::up) & !negative) | ((mode == binary_rounding::down) & negative);
+    return {nearest, mode == binary_rounding::nearest_away, up};
 }
 
 template <typename Float>
@@ -84,7 +99,7 @@ Float overflowed(direction d, bool negative) {
     using format = binary_format<Float>;
     using bits = typename format::bits;
     const bits infinity = static_cast<bits>(format::kInfiniteField) << (format::kSignificand - 1);
-    return from_bits<Float>(d == direction::toward_zero ? infinity - 1 : infinity, negative);
+    return from_bits<Float>(!d.nearest && !d.magnitude_up ? infinity - 1 : infinity, negative);
 }
 
 // The upper 128 bits of the 192-bit product m * 10^q, and whether the low
@@ -100,75 +115,33 @@ struct upper_product {
     return {high + static_cast<uint64_t>(low >> 64), static_cast<uint64_t>(low) == 0};
 }
 
+// Rounds a value known to be l * 2^t exactly (`exact`), or to lie strictly
+// inside (l, u) * 2^t, with l >= 2^126; false when the bracket does not
+// decide the result.
 template <typename Float>
-bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_rounding mode, Float *out) {
+[[gnu::always_inline]] inline bool round_bracket(u128 l, u128 u, int32_t t, bool exact, direction d, bool negative,
+                                                Float *out) {
     using format = binary_format<Float>;
     using bits = typename format::bits;
-    const direction d = direction_of(mode, negative);
-    if (w == 0) {
-        if (dropped) return false;
-        *out = from_bits<Float>(0, negative);
-        return true;
-    }
-    if (e10 >= kOverflowExponent) {
-        *out = overflowed<Float>(d, negative);
-        return true;
-    }
-    if (e10 < kUnderflowExponent) {  // nonzero, below a quarter of the least subnormal
-        *out = from_bits<Float>(d == direction::away_from_zero ? 1 : 0, negative);
-        return true;
-    }
-    const int32_t q = static_cast<int32_t>(e10);
-    const int lz = std::countl_zero(w);
-    // The value is l * 2^t exactly, or lies strictly inside (l, u).
-    u128 l, u;
-    int32_t t;
-    bool exact;
-    if (q < 0 && q >= -kLastPowerOfFive && !dropped && w % kPowersOfFive[static_cast<size_t>(-q)] == 0) {
-        // w * 10^q = (w / 5^-q) * 2^q, known exactly.
-        const uint64_t m = w / kPowersOfFive[static_cast<size_t>(-q)];
-        const int mz = std::countl_zero(m);
-        l = u = static_cast<u128>(m << mz) << 64;
-        t = q - mz - 64;
-        exact = true;
-    } else {
-        const pow10_wide &p = pow10_significand(q);
-        const upper_product lower = multiply(w << lz, p);
-        t = pow10_exponent(q) - lz + 64;
-        l = u = lower.upper;
-        const bool exact_power = q >= 0 && q <= kPow10LastExact;
-        exact = exact_power && !dropped && lower.low_zero;
-        if (dropped) {
-            const uint64_t next = w + 1;
-            if (std::countl_zero(next) < lz) return false;  // w + 1 reaches the next power of two
-            u = multiply(next << lz, p).upper;
-        }
-        if (!exact) {
-            const u128 slack = exact_power ? 1 : 2;
-            if (u > ~u128{0} - slack) return false;
-            u += slack;
-        }
-    }
-    // l >= 2^126: both factors of the product have their top bit set.
     const int32_t length = 128 - std::countl_zero(static_cast<uint64_t>(l >> 64));
     int32_t ulp = t + length - format::kSignificand;
     if (ulp < format::kLeastUlp) ulp = format::kLeastUlp;
     const int32_t k = ulp - t;  // bits of l below the last place, at least 126 - 53
     uint64_t h;
     bool up;
-    const bool nearest = d == direction::nearest_even || d == direction::nearest_away;
+    const bool nearest = d.nearest;
     if (k >= 128) {
         // Below one unit in the last place of the subnormals; below half of
         // one unless k = 128 and the bracket reaches 2^127.
         h = 0;
         if (!nearest) {
-            up = d == direction::away_from_zero;
+            up = d.magnitude_up;
         } else if (k > 128) {
             up = false;
         } else {
             const u128 half = u128{1} << 127;
             if (exact) {
-                up = l > half || (l == half && d == direction::nearest_away);
+                up = l > half || (l == half && d.ties_away);
             } else if (u <= half) {
                 up = false;
             } else if (l >= half) {
@@ -178,28 +151,32 @@ bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_roundi
             }
         }
     } else {
-        h = static_cast<uint64_t>(l >> k);
-        const u128 rest = l & ((u128{1} << k) - 1);
-        const u128 half = u128{1} << (k - 1);
+        // 64 < k < 128: the last place and the middle lie in the high words.
+        const int kh = k - 64;
+        const uint64_t lh = static_cast<uint64_t>(l >> 64), ll = static_cast<uint64_t>(l);
+        const uint64_t half = uint64_t{1} << (kh - 1);
+        h = lh >> kh;
         if (exact) {
-            if (rest == 0)
+            const uint64_t rest = lh & ((uint64_t{1} << kh) - 1);
+            if ((rest | ll) == 0)
                 up = false;
             else if (!nearest)
-                up = d == direction::away_from_zero;
+                up = d.magnitude_up;
             else
-                up = rest > half || (rest == half && (d == direction::nearest_away || (h & 1) != 0));
+                up = rest > half ||
+                     (rest == half && (ll != 0 || d.ties_away || (h & 1) != 0));
         } else {
-            if (static_cast<uint64_t>(u >> k) != h) return false;  // the bracket spans a last place
+            const uint64_t uh = static_cast<uint64_t>(u >> 64), ul = static_cast<uint64_t>(u);
+            if ((uh >> kh) != h) return false;  // the bracket spans a last place
             if (!nearest) {
-                up = d == direction::away_from_zero;
+                up = d.magnitude_up;
             } else {
-                const u128 middle = (static_cast<u128>(h) << k) + half;
-                if (u <= middle)
-                    up = false;
-                else if (l >= middle)
-                    up = true;
-                else
-                    return false;
+                // Both ends on one side of the middle (whose low word is zero);
+                // `up` as a value, not a branch, since it follows the data.
+                const uint64_t middle = (h << kh) | half;
+                up = lh >= middle;
+                const bool below = (uh < middle) | ((uh == middle) & (ul == 0));
+                if ((!up) & (!below)) return false;
             }
         }
     }
@@ -222,6 +199,61 @@ bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_roundi
         static_cast<bits>(static_cast<uint64_t>(field) << (format::kSignificand - 1) | (r - hidden));
     *out = from_bits<Float>(magnitude, negative);
     return true;
+}
+
+
+// w * 10^q with -27 <= q < 0 is (w / 5^-q) * 2^q when 5^-q divides w: then
+// rounded exactly.  False when it does not divide.
+template <typename Float>
+[[gnu::noinline]] bool round_quotient(uint64_t w, int32_t q, direction d, bool negative, Float *out) {
+    const five_divisor &f = kFiveDivisors[static_cast<size_t>(-q)];
+    const uint64_t m = w * f.inverse;  // w / 5^-q when the division is exact
+    if (m > f.largest_quotient) return false;
+    const int mz = std::countl_zero(m);
+    const u128 value = static_cast<u128>(m << mz) << 64;
+    return round_bracket(value, value, q - mz - 64, true, d, negative, out);
+}
+
+template <typename Float>
+bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_rounding mode, Float *out) {
+    const direction d = direction_of(mode, negative);
+    if (w == 0) {
+        if (dropped) return false;
+        *out = from_bits<Float>(0, negative);
+        return true;
+    }
+    if (e10 >= kOverflowExponent) {
+        *out = overflowed<Float>(d, negative);
+        return true;
+    }
+    if (e10 < kUnderflowExponent) {  // nonzero, below a quarter of the least subnormal
+        *out = from_bits<Float>(d.magnitude_up ? 1 : 0, negative);
+        return true;
+    }
+    const int32_t q = static_cast<int32_t>(e10);
+    const int lz = std::countl_zero(w);
+    const pow10_wide &p = pow10_significand(q);
+    const upper_product lower = multiply(w << lz, p);
+    const int32_t t = pow10_exponent(q) - lz + 64;
+    // l >= 2^126: both factors of the product have their top bit set.
+    const u128 l = lower.upper;
+    u128 u = l;
+    const bool exact_power = static_cast<uint32_t>(q) <= static_cast<uint32_t>(kPow10LastExact);
+    const bool exact = exact_power & !dropped & lower.low_zero;
+    if (dropped) {
+        const uint64_t next = w + 1;
+        if (next == 0 || std::countl_zero(next) < lz) return false;  // w + 1 reaches the next power of two
+        u = multiply(next << lz, p).upper;
+    }
+    if (!exact) {
+        const u128 slack = 2 - static_cast<unsigned>(exact_power);
+        if (u > ~u128{0} - slack) return false;
+        u += slack;
+    }
+    if (round_bracket(l, u, t, exact, d, negative, out)) return true;
+    // A value on a boundary of the bracket's rounding may be exact.
+    if (q >= 0 || q < -kLastPowerOfFive || dropped) return false;
+    return round_quotient(w, q, d, negative, out);
 }
 
 }  // namespace

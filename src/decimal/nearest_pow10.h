@@ -8,6 +8,7 @@
 #define KORVO_SRC_DECIMAL_NEAREST_POW10_H
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace korvo::decimal {
@@ -36,22 +37,17 @@ struct number {
 
 constexpr int bit_length(const number &x) {
     for (int i = kLimbs - 1; i >= 0; --i)
-        if (x.limb[i] != 0) {
-            int b = 63;
-            while (((x.limb[i] >> b) & 1) == 0) --b;
-            return 64 * i + b + 1;
-        }
+        if (x.limb[i] != 0) return 64 * i + 64 - std::countl_zero(x.limb[i]);
     return 0;
 }
 
 // The 64 bits of x from bit `from` upward (bits below 0 read as zero).
 constexpr uint64_t bits_from(const number &x, int from) {
-    uint64_t r = 0;
-    for (int i = 0; i < 64; ++i) {
-        const int p = from + i;
-        if (p >= 0 && p < 64 * kLimbs && ((x.limb[p / 64] >> (p % 64)) & 1)) r |= uint64_t{1} << i;
-    }
-    return r;
+    auto limb = [&x](int i) { return i >= 0 && i < kLimbs ? x.limb[i] : uint64_t{0}; };
+    const int i = from >= 0 ? from / 64 : -((-from + 63) / 64);
+    const int shift = from - 64 * i;  // 0..63
+    const uint64_t low = limb(i) >> shift;
+    return shift == 0 ? low : low | limb(i + 1) << (64 - shift);
 }
 
 struct entry {

@@ -101,12 +101,24 @@ int32_t format_EN(io_context *ctx, double x) {
     const real_mode mode = real_mode_of(ctx);
     const int64_t ew = ops.e > 0 ? ops.e : 2;
     const int64_t size = ops.w > 0 ? ops.w : std::max<int32_t>(ops.d, 0) + ew + 8;
-    field_area area(size);
-    if (int32_t rc = __TAVf2003_dd_format_E(area.data(), nullptr, &ops, &mode, 'N', size, x, 0)) return rc;
+    field_area area(size + 2);
+    char *field = area.data();
+    if (int32_t rc = __TAVf2003_dd_format_E(field, nullptr, &ops, &mode, 'N', size, x, 0)) return rc;
+    if (ops.w > 0 && field[0] == '*') {
+        // Three integer digits that round up to the next power of a
+        // thousand (999.96 to 1.0E+03) need less room than the field the
+        // unrounded value asks for: the field of two more characters shows
+        // whether the rounded value fits.
+        const edit_operands wider{ops.w + 2, ops.d, ops.e, ops.k};
+        if (__TAVf2003_dd_format_E(field, nullptr, &wider, &mode, 'N', size + 2, x, 0) == 0 && field[0] == ' ' &&
+            field[1] == ' ')
+            return ioctx_put_chars(ctx, field + 2, size);
+        std::memset(field, '*', static_cast<size_t>(size));
+    }
     int64_t n = size;
     if (ops.w <= 0)
-        while (n > 0 && area.data()[n - 1] == ' ') --n;
-    return ioctx_put_chars(ctx, area.data(), n);
+        while (n > 0 && field[n - 1] == ' ') --n;
+    return ioctx_put_chars(ctx, field, n);
 }
 
 int32_t real_format_G(io_context *ctx, double x) {

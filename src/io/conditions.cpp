@@ -26,7 +26,15 @@ struct condition_message {
     bool raisers_insertions = false;
     int32_t unit = 0;
     const char *text = nullptr;
+    bool text_only = false;  // the message takes the text alone
 };
+
+// A statement without a unit record (an internal file, or a context that
+// names none) has no unit number to report: its number is given as -1, the
+// number of an internal file in field errors, and a system error shows its
+// text alone.
+constexpr int32_t kNoUnitNumber = -1;
+constexpr int32_t kTextMessage = 0;
 
 condition_message choose_message(const io_context *ctx, int32_t code, int saved_errno) {
     const unit_record *unit = ctx->unit;
@@ -45,12 +53,15 @@ condition_message choose_message(const io_context *ctx, int32_t code, int saved_
         case 209:
         case 227:
         case 228:
-            return {code + 276, false, ctx->unit->unit, nullptr};
+            return {code + 276, false, unit != nullptr ? unit->unit : kNoUnitNumber, nullptr};
         default:
             break;
     }
     // A system error number: its own text, whatever errno holds by now.
-    if (code < 100) return {319, false, ctx->unit->unit, std::strerror(code)};
+    if (code < 100) {
+        if (unit == nullptr) return {kTextMessage, false, 0, std::strerror(code), true};
+        return {319, false, unit->unit, std::strerror(code)};
+    }
     return {code + 276, true};
 }
 
@@ -76,6 +87,8 @@ void finish_statement(io_context *ctx) {
 void store_iomsg(io_context *ctx, const condition_message &message, va_list args) {
     if (message.raisers_insertions)
         __TAVf2003_rtstringv(ctx->iomsg, ctx->iomsg_len, message.number, args);
+    else if (message.text_only)
+        __TAVf2003_rtstring(ctx->iomsg, ctx->iomsg_len, message.number, message.text);
     else
         __TAVf2003_rtstring(ctx->iomsg, ctx->iomsg_len, message.number, message.unit, message.text);
     if (ctx->iomsg_len < 1) return;
@@ -100,6 +113,8 @@ int32_t __TAVf2003_ioerr(io_context *ctx, int32_t code, ...) {
     if ((ctx->cond_flags & handling_flag(code)) == 0) {
         if (message.raisers_insertions)
             __TAVf2003_rterr1v(ctx->source_file, ctx->source_line, message.number, args);
+        else if (message.text_only)
+            __TAVf2003_rterr1(ctx->source_file, ctx->source_line, message.number, message.text);
         else
             __TAVf2003_rterr1(ctx->source_file, ctx->source_line, message.number, message.unit, message.text);
         va_end(args);

@@ -242,6 +242,51 @@ TEST(NearestParse, DecidesOrdinaryValuesInEveryMode) {
     EXPECT_EQ(check<float>(parse_case("16777217")), 5);
 }
 
+// Exponents far outside the range, as a saturated exponent gives them.
+TEST(NearestParse, ExtremeExponentsOverflowOrUnderflowByTheMode) {
+    using korvo::decimal::fast_to_double;
+    using korvo::decimal::fast_to_float;
+    struct extreme {
+        int64_t e10;
+        bool negative;
+        binary_rounding mode;
+        double want;
+        float want_single;
+    };
+    const extreme cases[] = {
+        {INT64_MAX, false, binary_rounding::nearest_even, INFINITY, INFINITY},
+        {INT64_MAX, false, binary_rounding::nearest_away, INFINITY, INFINITY},
+        {INT64_MAX, false, binary_rounding::up, INFINITY, INFINITY},
+        {INT64_MAX, false, binary_rounding::down, DBL_MAX, FLT_MAX},
+        {INT64_MAX, true, binary_rounding::up, -DBL_MAX, -FLT_MAX},
+        {INT64_MAX, true, binary_rounding::down, -INFINITY, -INFINITY},
+        {INT64_MAX, true, binary_rounding::zero, -DBL_MAX, -FLT_MAX},
+        {INT64_MIN, false, binary_rounding::nearest_even, 0.0, 0.0f},
+        {INT64_MIN, true, binary_rounding::nearest_away, -0.0, -0.0f},
+        {INT64_MIN, false, binary_rounding::up, DBL_TRUE_MIN, FLT_TRUE_MIN},
+        {INT64_MIN, true, binary_rounding::up, -0.0, -0.0f},
+        {INT64_MIN, true, binary_rounding::down, -DBL_TRUE_MIN, -FLT_TRUE_MIN},
+        {INT64_MIN, false, binary_rounding::zero, 0.0, 0.0f},
+        {-400, false, binary_rounding::up, DBL_TRUE_MIN, FLT_TRUE_MIN},
+        {400, false, binary_rounding::zero, DBL_MAX, FLT_MAX},
+    };
+    for (const extreme &c : cases) {
+        SCOPED_TRACE(std::to_string(c.e10) + (c.negative ? " negative " : " ") + mode_name(c.mode));
+        double x = 1;
+        float y = 1;
+        ASSERT_TRUE(fast_to_double(1234567, c.e10, false, c.negative, c.mode, &x));
+        EXPECT_EQ(bits(x), bits(c.want));
+        ASSERT_TRUE(fast_to_float(1234567, c.e10, false, c.negative, c.mode, &y));
+        EXPECT_EQ(bits(y), bits(c.want_single));
+    }
+    // A zero significand is a signed zero; with dropped digits it is not a
+    // value the fast path can know.
+    double x = 1;
+    EXPECT_TRUE(fast_to_double(0, 5, false, true, binary_rounding::up, &x));
+    EXPECT_EQ(bits(x), bits(-0.0));
+    EXPECT_FALSE(fast_to_double(0, 5, true, false, binary_rounding::up, &x));
+}
+
 // Midpoints between neighbouring doubles and floats, exactly and cut to 17
 // to 40 digits, with the last digit nudged either way.
 TEST(NearestParse, MidpointsAndTheirNeighbours) {

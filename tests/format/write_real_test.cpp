@@ -335,3 +335,78 @@ TEST(Conditions, BadEditsAndScaleFactors) {
 
 }  // namespace
 }  // namespace korvo::real_test
+
+extern "C" int32_t write_complex_as_compiled(io_context *ctx, float re, float im, int dusty);
+
+namespace korvo::real_test {
+namespace {
+
+// A C caller hands over one float _Complex, real part first.
+TEST(Complex, FloatComplexFromC) {
+    for (int dusty : {0, 1}) {
+        std::vector<char> record(40, '.');
+        std::vector<unsigned char> raw(sizeof(ifile_desc) + sizeof(ifile_dim));
+        auto *file = reinterpret_cast<ifile_desc *>(raw.data());
+        __TAVf2003_scalar_ifilex(file, record.data(), 40, 10);
+        io_context ctx{};
+        ASSERT_EQ(__TAVf2003_write_ifile(&ctx, file, nullptr, 0, KORVO_COND_ERR), 0);
+        const char fmt[] = "(F6.2,'|',F6.2)";
+        ASSERT_EQ(__TAVf2003_establish_format(&ctx, fmt, sizeof fmt - 1, 2), 0);
+        EXPECT_EQ(write_complex_as_compiled(&ctx, 1.25f, -0.5f, dusty), 0);
+        __TAVf2003_end_write_ifile(&ctx);
+        EXPECT_EQ(std::string(record.data(), 13), "  1.25| -0.50");
+    }
+}
+
+// A condition raised inside G0 editing belongs to the caller's statement.
+TEST(Conditions, G0RaisesAgainOnTheCallersStatement) {
+    std::vector<char> record(40, '.');
+    std::vector<unsigned char> raw(sizeof(ifile_desc) + sizeof(ifile_dim));
+    auto *file = reinterpret_cast<ifile_desc *>(raw.data());
+    __TAVf2003_scalar_ifilex(file, record.data(), 40, 10);
+    char iomsg[60];
+    std::memset(iomsg, '#', sizeof iomsg);
+    io_context ctx{};
+    ASSERT_EQ(__TAVf2003_write_ifile_line("g0.f90", 31, &ctx, file, iomsg, sizeof iomsg, KORVO_COND_ERR), 0);
+    const char fmt[] = "(20P,G0,F5.1)";
+    ASSERT_EQ(__TAVf2003_establish_format(&ctx, fmt, sizeof fmt - 1, 2), 0);
+    __TAVf2003_iostat = 0;
+    EXPECT_EQ(__TAVf2003_fmt_write_d(&ctx, 1.0e20), 102);
+    EXPECT_EQ(__TAVf2003_iostat, 102);
+    const std::string message = "Scale factor 20 out of range for d=16";
+    EXPECT_EQ(std::string(iomsg, sizeof iomsg), message + std::string(sizeof iomsg - message.size(), ' '));
+    // Nothing was written and the format stays on the G0 edit.
+    EXPECT_EQ(ctx.pos, 0);
+    EXPECT_EQ(ctx.edit_code, 'G');
+    EXPECT_EQ(ctx.w, 0);
+}
+
+// The complex item stops at a failing real part.
+TEST(Conditions, ComplexStopsAtItsRealPart) {
+    const written got = write_record("(-3P,E10.3,F5.1)", {DC(1.0, 2.0)});
+    EXPECT_EQ(got.rc, 102);
+    EXPECT_EQ(got.text, "");
+    const written second = write_record("(F5.1,I3)", {DC(1.0, 2.0)});
+    EXPECT_EQ(second.rc, 134);
+    EXPECT_EQ(second.text, "  1.0");
+}
+
+// The text depends on ROUND= alone, never on the program's rounding mode.
+TEST(CallerRounding, FieldsIgnoreTheFloatingPointMode) {
+    const char *const formats[] = {"(F20.6)", "(2P,F20.6)", "(-2P,F12.6)", "(ES24.16)", "(RU,ES24.16)",
+                                   "(EN15.6)", "(G12.4)",   "(RC,F8.3)",   "(G0)",      "(D25.17)"};
+    const double values[] = {1.0 / 3.0, -2.0 / 3.0, 1.0e-7 / 3.0, 12345.678901234567, 0.1, 2.5e300};
+    for (const char *fmt : formats)
+        for (double x : values) {
+            const std::string want = write_record(fmt, {D(x)}).text;
+            for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+                std::fesetround(mode);
+                const written got = write_record(fmt, {D(x)});
+                std::fesetround(FE_TONEAREST);
+                EXPECT_EQ(got.text, want) << fmt << " " << x << " mode " << mode;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace korvo::real_test

@@ -63,6 +63,26 @@ const tool_case kWriteCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Write, ToolRuns, ::testing::ValuesIn(kWriteCases), case_name);
 
+#if KORVO_TOOL_REAL_OUTPUT
+// Each record is what gfortran writes for the same statement.
+const tool_case kRealCases[] = {
+    {"FixedPoint", {"write", "(F8.3)", "3.14159"}, "   3.142\n", "", 0},
+    {"Scientific", {"write", "(ES12.4)", "-0.000123"}, " -1.2300E-04\n", "", 0},
+    {"Engineering", {"write", "(EN12.3)", "12345.678"}, "  12.346E+03\n", "", 0},
+    {"Exponential", {"write", "(E12.4,D10.3)", "1.0", "1.5"}, "  0.1000E+01 0.150D+01\n", "", 0},
+    {"RoundUp", {"--round=up", "write", "(F5.1)", "0.11"}, "  0.2\n", "", 0},
+    {"RoundDown", {"--round=down", "write", "(F5.1)", "0.19"}, "  0.1\n", "", 0},
+    {"DecimalComma", {"--decimal=comma", "write", "(F6.2)", "3.5"}, "  3,50\n", "", 0},
+    {"ComplexPairTakesTwoEdits", {"-t", "c4", "write", "(2F6.2)", "(1.5,-2.25)"}, "  1.50 -2.25\n", "", 0},
+    {"SinglePrecision", {"-t", "r4", "write", "(F12.9)", "0.1"}, " 0.100000001\n", "", 0},
+    {"StarsWhenTooWide", {"write", "(F4.1)", "123.4"}, "****\n", "", 0},
+    {"GeneralEditing", {"write", "(G12.4)", "0.5"}, "  0.5000    \n", "", 0},
+    {"SignPlus", {"write", "(SP,F6.2)", "1.0"}, " +1.00\n", "", 0},
+    {"MixedWithIntegers", {"write", "(I3,F6.2,L2)", "7", "2.5", "T"}, "  7  2.50 T\n", "", 0},
+};
+INSTANTIATE_TEST_SUITE_P(Real, ToolRuns, ::testing::ValuesIn(kRealCases), case_name);
+#endif
+
 std::string report(const std::string &message, int code, const std::string &where) {
     return "Runtime Error: " + message + "\nkorvo-format: I/O condition " + std::to_string(code) + " " + where + "\n";
 }
@@ -101,6 +121,13 @@ const tool_case kErrorCases[] = {
     {"BadAdvance", {"--advance=maybe", "write", "(I3)", "1"}, "",
      report("ADVANCE= specifier must be 'YES' or 'NO'", 220, "at item 1 '1'"), 1},
     {"IostatAndIomsg", {"--iostat", "write", "(I3)", "abc"}, "", "IOSTAT=106\nIOMSG=Invalid input for integer editing\n", 1},
+#if KORVO_TOOL_REAL_OUTPUT
+    {"NotAReal", {"write", "(F5.1)", "abc"}, "", report("Invalid input for real editing", 111, "at item 1 'abc'"), 1},
+    {"RealUnderI", {"-t", "r8", "write", "(I5)", "1.5"}, "",
+     report("Invalid edit descriptor for real i/o-list item", 134, "at item 1 '1.5'"), 1},
+    {"NotAComplex", {"-t", "c8", "write", "(2F5.1)", "1.5"}, "",
+     report("Invalid input for complex editing", 113, "at item 1 '1.5'"), 1},
+#endif
     {"UnknownType", {"-t", "q7", "write", "(I3)", "1"}, "", "korvo-format: unknown item type: q7\n", 2},
     {"UnknownCommand", {"format", "(I3)"}, "", "korvo-format: unknown command: format\nTry 'korvo-format --help'.\n", 2},
     {"MissingFormat", {"write"}, "", "korvo-format: missing FORMAT after: write\nTry 'korvo-format --help'.\n", 2},

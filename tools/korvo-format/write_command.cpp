@@ -13,6 +13,8 @@ namespace {
 
 constexpr int32_t kBadCharacterEdit = 145;
 constexpr int32_t kOutput = 2;
+// Not a condition code: the library this tool was built on has no real output.
+constexpr int32_t kNotInThisBuild = -1000;
 
 int32_t write_integer(io_context *ctx, bool dusty, int bytes, int64_t v) {
     switch (bytes) {
@@ -58,6 +60,27 @@ int32_t write_character(statement_frame &frame, const item_type &type, const std
     return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kOutput) : __TAVf2003_maybe_next_edit(ctx, kOutput);
 }
 
+#if KORVO_TOOL_REAL_OUTPUT
+int32_t write_real(io_context *ctx, bool dusty, int bytes, double v) {
+    if (bytes == 4) {
+        const float f = static_cast<float>(v);
+        return dusty ? __TAVf2003_dusty_fmt_write_r(ctx, f) : __TAVf2003_fmt_write_r(ctx, f);
+    }
+    return dusty ? __TAVf2003_dusty_fmt_write_d(ctx, v) : __TAVf2003_fmt_write_d(ctx, v);
+}
+
+// A complex item: two parts, each under its own edit.
+int32_t write_complex(io_context *ctx, bool dusty, int bytes, double re, double im) {
+    if (bytes == 4) {
+        _Complex float z;
+        __real__ z = static_cast<float>(re);
+        __imag__ z = static_cast<float>(im);
+        return dusty ? __TAVf2003_dusty_fmt_write_c(ctx, z) : __TAVf2003_fmt_write_c(ctx, z);
+    }
+    return dusty ? __TAVf2003_dusty_fmt_write_dc(ctx, re, im) : __TAVf2003_fmt_write_dc(ctx, re, im);
+}
+#endif
+
 int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, const std::string &text) {
     item_value value;
     if (int32_t code = convert_value(type, text, value)) return raise(frame, code);
@@ -69,11 +92,18 @@ int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, c
             return write_logical(ctx, dusty, type.bytes, value.integer);
         case item_kind::character:
             return write_character(frame, type, text);
+#if KORVO_TOOL_REAL_OUTPUT
+        case item_kind::real:
+            return write_real(ctx, dusty, type.bytes, value.re);
+        case item_kind::complex:
+            return write_complex(ctx, dusty, type.bytes, value.re, value.im);
+#else
         case item_kind::real:
         case item_kind::complex:
             break;
+#endif
     }
-    return -1000;  // real items: see run_write
+    return kNotInThisBuild;
 }
 
 }  // namespace
@@ -109,7 +139,7 @@ int run_write(const options &opts) {
             if (!type) return usage_error("the DT edit descriptor needs a derived-type item", text.c_str());
         }
         rc = write_value(frame, opts.dusty, *type, text);
-        if (rc == -1000) return usage_error("real and complex items are not in this build yet", text.c_str());
+        if (rc == kNotInThisBuild) return usage_error("real and complex items are not in this build yet", text.c_str());
         if (rc != 0) break;
     }
     if (ctx->compiled_buf != nullptr) __TAVf2003_oDeAlloc(ctx->compiled_buf, ctx->compiled_cap);

@@ -1,0 +1,1 @@
+korvo_test(fast_text_test ${CMAKE_CURRENT_LIST_DIR}/fast_text_test.cpp)

@@ -1,0 +1,1 @@
+korvo_test(io_conditions_units_test ${CMAKE_CURRENT_LIST_DIR}/conditions_units_test.cpp)
