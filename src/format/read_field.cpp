@@ -64,7 +64,7 @@ char *field_buffer::room(int64_t n) {
     return heap_;
 }
 
-int32_t take_field(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer) {
+int32_t take_field_from_record(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer) {
     ctx->field_status = 0;
     w = std::max<int64_t>(w, 0);
     const int bytes = char_width(ctx->encoding);
