@@ -25,7 +25,7 @@ using namespace korvo::fuzz;
 struct outcome {
     int32_t established = 0;
     int32_t rc[2] = {0, 0};
-    unsigned char value[2][16] = {};
+    alignas(16) unsigned char value[2][16] = {};
     bool operator==(const outcome &o) const {
         return established == o.established && std::memcmp(rc, o.rc, sizeof rc) == 0 &&
                std::memcmp(value, o.value, sizeof value) == 0;

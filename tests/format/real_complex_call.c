@@ -5,6 +5,9 @@
 #include "korvo/format.h"
 
 int32_t write_complex_as_compiled(io_context *ctx, float re, float im, int dusty) {
-    const float _Complex z = CMPLXF(re, im);
+    /* The parts set one by one: clang 14 has no CMPLXF in <complex.h>. */
+    float _Complex z = 0;
+    __real__ z = re;
+    __imag__ z = im;
     return dusty ? __TAVf2003_dusty_fmt_write_c(ctx, z) : __TAVf2003_fmt_write_c(ctx, z);
 }
