@@ -115,7 +115,10 @@ const tool_case kErrorCases[] = {
      report("No data edit descriptor in tail of format specification after reversion", 117, "at item 1 '1'"), 1},
     {"UnlimitedGroupWithoutData", {"write", "(*(X))", "1"}, "",
      report("No data edit descriptor in unlimited format item", 245, "at item 1 '1'"), 1},
+#if !KORVO_TOOL_EXTERNAL_WRITE
+    // The tool's own buffer stops at 16 Mi characters; a unit's grows.
     {"RecordBeyondAnyUse", {"write", "(2147483647X,I1)", "1"}, "", report("Buffer overflow on output", 100, "at item 1 '1'"), 1},
+#endif
     {"BadSignMode", {"--sign=loud", "write", "(I3)", "1"}, "",
      report("SIGN= specifier must be  'PROCESSOR_DEFINED', 'PLUS' or 'SUPPRESS'", 224, "at item 1 '1'"), 1},
     {"BadAdvance", {"--advance=maybe", "write", "(I3)", "1"}, "",
@@ -226,6 +229,32 @@ TEST_P(MalformedFormats, EndWithAReportNotASignal) {
         }
     }
 }
+
+#if KORVO_TOOL_EXTERNAL_WRITE
+TEST(WriteFiles, FileOpenedByNameThenReadBack) {
+    scratch_dir dir;
+    const run_result w = run(kTool, {"--file=out.txt", "write", "(I4,1X,A3)", "12", "abc", "-3", "xyz"}, "", {}, dir.path());
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(w.out, "");
+    EXPECT_EQ(read_file(dir.path() / "out.txt"), "  12 abc\n  -3 xyz\n");
+    const run_result r = run(kTool, {"--file=out.txt", "read", "(I4,1X,A3)"}, "", {}, dir.path());
+    EXPECT_EQ(r.out, "12\nabc\n-3\nxyz\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(WriteFiles, UnitPreconnectedThroughItsVariable) {
+    scratch_dir dir;
+    const run_result w = run(kTool, {"--unit=8", "write", "(L2)", "T"}, "", {"FORT08=eight.txt"}, dir.path());
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(read_file(dir.path() / "eight.txt"), " T\n");
+}
+
+TEST(WriteFiles, FileInAMissingDirectory) {
+    const run_result w = run(kTool, {"--file=/nonexistent/korvo/out.txt", "write", "(I2)", "1"});
+    EXPECT_EQ(w.status, 1);
+    EXPECT_NE(w.err.find("korvo-format: I/O condition"), std::string::npos) << w.err;
+}
+#endif
 
 const char *const kMalformed[] = {"",          "(",          ")",          "((((",        "(I3,'abc",    "(2H",
                                   "(99999999999I3)", "(I99999999999)", "(T0)", "(TL5,I3)", "(-3PI3)", "(40(I3))",
