@@ -1,9 +1,10 @@
 // A long differential check of the nearest digits against std::to_chars with
 // a precision, too long for the test suite: nearest_digits_check [values]
 // [seed] converts `values` fixed-seed random doubles (bit patterns, every
-// binary exponent equally likely) to 1..17 significant digits in turn, and
-// as many values of everyday magnitude (1e-8 to 1e19) to 0..20 fraction
-// places in turn, printing every mismatch and the totals.  Exit status 1 on
+// binary exponent equally likely) to 1..17 significant digits in turn, as
+// many values of everyday magnitude (1e-8 to 1e19) and a tenth as many bit
+// patterns to 0..20 fraction places in turn, printing every mismatch and the
+// totals.  Exit status 1 on
 // any mismatch.
 #include <bit>
 #include <charconv>
@@ -74,7 +75,20 @@ int main(int argc, char **argv) {
             std::printf("fixed %a to %d places differs\n", x, fraction);
         }
     }
-    std::printf("%" PRIu64 " scientific, %" PRIu64 " fixed conversions, %" PRIu64 " differ\n", scientific, fixed,
-                wrong);
+    // A tenth as many bit patterns of every magnitude to 0..20 places: the
+    // exact route for the wide ones.
+    uint64_t wide = 0;
+    while (wide < values / 10) {
+        const double x = std::bit_cast<double>(rng());
+        if (!std::isfinite(x)) continue;
+        const int32_t fraction = static_cast<int32_t>(wide % 21);
+        ++wide;
+        if (!same_fixed(x, fraction)) {
+            ++wrong;
+            std::printf("fixed %a to %d places differs\n", x, fraction);
+        }
+    }
+    std::printf("%" PRIu64 " scientific, %" PRIu64 " fixed conversions, %" PRIu64 " differ\n", scientific,
+                fixed + wide, wrong);
     return wrong == 0 ? 0 : 1;
 }

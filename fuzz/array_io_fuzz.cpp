@@ -70,15 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (int d = 1; d < ctx.depth; ++d) ctx.group_start[d] = base + (group_at + d) % format_len;
     if (forge & 128) ctx.data_seen = 1;
     if (ctx.depth >= 1 && (forge & 2)) ctx.group_start[0] = base;
+    // The block holds the bytes that the forged context names: its size is
+    // valid for its context.
+    const char *sent = ctx.depth >= 1 ? ctx.group_start[0] : ctx.revert_pos;
+    if (sent < format.data() || sent > ctx.format_end) {
+        release_edit_list(ctx);
+        return 0;
+    }
+    const int64_t sent_len = ctx.format_end - sent + 1;
 
     const int64_t element_bytes = element_size(type_code) * count;
-    std::vector<unsigned char> block(kArrayFormatOffset + static_cast<size_t>(format_len + element_bytes));
+    std::vector<unsigned char> block(kArrayFormatOffset + static_cast<size_t>(sent_len + element_bytes));
     std::memcpy(block.data(), &type_code, 4);
     std::memcpy(block.data() + 8, &count, 8);
     std::memcpy(block.data() + 16, &ctx, sizeof ctx);
-    std::memcpy(block.data() + kArrayFormatOffset, base, static_cast<size_t>(format_len));
+    std::memcpy(block.data() + kArrayFormatOffset, sent, static_cast<size_t>(sent_len));
     const std::string element_data = in.take_string(static_cast<size_t>(element_bytes));
-    std::memcpy(block.data() + kArrayFormatOffset + format_len, element_data.data(), element_data.size());
+    std::memcpy(block.data() + kArrayFormatOffset + sent_len, element_data.data(), element_data.size());
     release_edit_list(ctx);
 
     io_context out{};

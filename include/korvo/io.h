@@ -140,6 +140,37 @@ KORVO_API int32_t __TAVf2003_end_read_sequential(io_context *ctx);
 
 /* ---- External WRITE and the standard streams (this library's extensions) --- */
 
+/* Sequential formatted WRITE on a unit, the counterpart of
+ * __TAVf2003_read_seq4 with the same arguments: finds and locks the unit
+ * (preconnecting one never opened), refuses a unit connected for READ
+ * only (153), DIRECT access (150) or UNFORMATTED form (152), enters the
+ * writing position (after reading, at the place where reading stopped; on a
+ * stream file with POS=, at that byte, after writing out a pending record)
+ * and binds ctx to the unit's record buffer.  A record that nonadvancing
+ * output left pending is continued.  Compiled code then sets ADVANCE=,
+ * establishes the format and calls the item entry points; each record ends
+ * with a line feed.  A record longer than an explicit RECL= raises 100;
+ * without RECL= the buffer grows.  A failing write of the file raises the
+ * system's error number.  0 or the condition code. */
+KORVO_API int32_t korvo_write_seq(const char *file, int32_t line, io_context *ctx, int64_t unit,
+                                  const int64_t *pos, char *iomsg, int64_t iomsg_len, uint32_t cond_flags);
+/* Ends the WRITE: an advancing statement writes its record and a line feed
+ * (its furthest length, when a tab moved back); a nonadvancing one leaves
+ * the record pending, for the next WRITE to continue and for a READ with
+ * POS=, ENDFILE, CLOSE or the shutdown to write out.  0 or the condition
+ * code of a failing write. */
+KORVO_API int32_t korvo_end_write_sequential(io_context *ctx);
+
+/* Start-up connection of the standard streams: unit 0 to standard error,
+ * 5 to standard input and 6 to standard output (the C streams themselves,
+ * so that C output and records keep their order), each unless it is
+ * connected already or its preconnection variable (FORT00, FORT05, FORT06)
+ * names a file.  The units are never closed (CLOSE flushes them) and are
+ * flushed at shutdown.  A SIGPIPE left at its default action is ignored
+ * from then on, so that output to a pipe without a reader raises EPIPE in
+ * the statement instead of ending the process. */
+KORVO_API void korvo_connect_standard_units(void);
+
 /* ---- end of external WRITE -------------------------------------------------- */
 
 KORVO_EXTERN_C_END

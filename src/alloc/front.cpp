@@ -80,8 +80,11 @@ void *allocate_huge(int64_t s, uint64_t b, const category &cat) {
     uint64_t rounded = (b + pg - 1) / pg * pg;
     if (rounded > static_cast<uint64_t>(INT64_MAX)) return nullptr;  // beyond any address space
     void *p = huge_take(rounded, cat.huge);
+    if (p == nullptr) p = huge_take_extended(rounded, cat.colour, cat.huge);
     if (p == nullptr) p = __TAVf2003_getmem(rounded, cat.colour);
-    if (p != nullptr) hand_out(p, static_cast<size_t>(s), rounded);
+    if (p == nullptr) return nullptr;
+    huge_handed_out(rounded, cat.huge);
+    hand_out(p, static_cast<size_t>(s), rounded);
     return p;
 }
 

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "alloc/poison.h"
 #include "korvo/alloc.h"
 #include "korvo/diag.h"
@@ -46,9 +48,9 @@ huge_record *write_record(char *address, uint64_t size) {
     return r;
 }
 
-// Gives blocks back to the system, oldest first, until at most the
-// low-water mark remains held.
-void give_back(huge_list *h) {
+// Gives blocks back to the system, oldest first, until at most `low`
+// bytes remain held.
+void give_back(huge_list *h, int64_t low) {
     do {
         huge_record *r = h->oldest;
         // The record lives inside the block: read it before the unmapping.
@@ -58,7 +60,7 @@ void give_back(huge_list *h) {
         *address_link(r, h) = r->next;
         h->total -= static_cast<int64_t>(size);
         __TAVf2003_freemem(address, size);
-    } while (h->oldest != nullptr && static_cast<uint64_t>(h->total) > low_water_mark);
+    } while (h->oldest != nullptr && h->total > low);
 }
 
 [[noreturn]] void overlapping() { __TAVf2003_crash("huge_deallocate: overlapping free items"); }
@@ -90,6 +92,37 @@ char *huge_take(uint64_t rounded, huge_list *h) {
     }
     unpoison(address, rounded);
     return address;
+}
+
+char *huge_take_extended(uint64_t rounded, int32_t colour, huge_list *h) {
+    // The largest few free blocks below the size, largest first: each needs
+    // the fewest fresh pages, and a neighbour's mapping may be in the way.
+    constexpr int tries = 4;
+    huge_record *best[tries] = {};
+    for (huge_record *c = h->by_address; c; c = c->next) {
+        if (c->size >= rounded) continue;
+        huge_record *carry = c;
+        for (int i = 0; i < tries && carry != nullptr; ++i)
+            if (best[i] == nullptr || carry->size > best[i]->size) std::swap(best[i], carry);
+    }
+    for (huge_record *r : best) {
+        if (r == nullptr) break;
+        char *start = r->address;
+        uint64_t extra = rounded - r->size;
+        char *block;
+        if (reinterpret_cast<uintptr_t>(start) > extra && map_adjoining(start - extra, extra, colour))
+            block = start - extra;
+        else if (map_adjoining(start + r->size, extra, colour))
+            block = start;
+        else
+            continue;
+        *address_link(r, h) = r->next;
+        unlink_recency(r, h);
+        h->total -= static_cast<int64_t>(r->size);
+        unpoison(block, rounded);
+        return block;
+    }
+    return nullptr;
 }
 
 void huge_deallocate(char *a, int64_t s, huge_list *h) {
@@ -124,9 +157,13 @@ void huge_deallocate(char *a, int64_t s, huge_list *h) {
         push_newest(r, h);
         poison_free_block(r);
     }
-    bool keep = static_cast<uint64_t>(h->total) <= keep_limit && rounded <= at_once_size;
+    // Blocks given to a list that never handed them out (the tail end of a
+    // resized block is counted when the whole block was) leave `live` at 0.
+    h->live = std::max<int64_t>(0, h->live - static_cast<int64_t>(rounded));
+    bool keep = static_cast<uint64_t>(h->total) <= keep_limit + 2 * static_cast<uint64_t>(h->live) &&
+                rounded <= at_once_size;
     h->total += static_cast<int64_t>(rounded);
-    if (!keep) give_back(h);
+    if (!keep) give_back(h, static_cast<int64_t>(low_water_mark) + h->live + h->live / 2);
 }
 
 }  // namespace korvo::alloc

@@ -47,6 +47,29 @@ bool holds_huge_block(uint64_t n, int32_t colour) {
 
 }  // namespace
 
+namespace korvo::alloc {
+
+bool map_adjoining(char *at, uint64_t length, int32_t colour) {
+#ifdef MAP_FIXED_NOREPLACE
+    int saved = errno;
+    void *p = mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    errno = saved;
+    if (p == MAP_FAILED) return false;
+    // A system that does not know the flag takes the address as a hint only.
+    if (p != at || !set_colour(p, length, colour)) {
+        if (munmap(p, length) != 0) __TAVf2003_crash("Impossible failure from freemem");
+        return false;
+    }
+    prepare_huge_block(p, length);
+    return true;
+#else
+    (void)at, (void)length, (void)colour;
+    return false;
+#endif
+}
+
+}  // namespace korvo::alloc
+
 extern "C" void *__TAVf2003_getmem(uint64_t length, int32_t colour) {
     void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decimal/dd_format_field.h"
+#include "decimal/directed_digits.h"
 #include "decimal/fast_text.h"
 #include "decimal/nearest_digits.h"
 #include "korvo/decimal.h"
@@ -19,6 +20,15 @@ namespace {
 // when it needs four or more digits without Ee.
 int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, char letter) {
     uint64_t magnitude = exponent < 0 ? 0 - static_cast<uint64_t>(exponent) : static_cast<uint64_t>(exponent);
+    const char sign = exponent < 0 ? '-' : '+';
+    if (magnitude < 100 && ew == 2) {
+        // The common field: the letter, the sign and two digits.
+        out[0] = letter;
+        out[1] = sign;
+        out[2] = static_cast<char>('0' + magnitude / 10);
+        out[3] = static_cast<char>('0' + magnitude % 10);
+        return 4;
+    }
     char reversed[24];
     int64_t n = 0;
     do {
@@ -27,7 +37,6 @@ int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, ch
     } while (magnitude != 0);
     // At least two digits, as the exponent of a C conversion has.
     if (n < 2) reversed[n++] = '0';
-    const char sign = exponent < 0 ? '-' : '+';
 
     int64_t shown;  // exponent digits written
     bool with_letter = true;
@@ -60,14 +69,18 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     *status = 0;
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0), k = ops->k;
     if (w > size) __TAVf2003_crash("d_format_E buffer too small");
-    if (is_inf_or_nan(x)) {
+    if (!std::isfinite(x)) {
         char text[16];
         const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
         if (len > size) __TAVf2003_crash("d_format_E buffer too small");
         std::memcpy(buffer, text, static_cast<size_t>(len));
         return static_cast<int32_t>(right_justify(buffer, len, w));
     }
-    if (!fast_rounding(mode->round)) {
+    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
+    // converted ones they are zeros.
+    const int64_t significant = k <= 0 ? d + k : d + 1;
+    const bool nearest = fast_rounding(mode->round);
+    auto exact = [&]() -> int32_t {
         if (int32_t rc = __TAVf2003_dd_format_E(buffer, nullptr, ops, mode, letter, size, x, 0)) {
             *status = rc;
             return 0;
@@ -76,7 +89,10 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         int64_t len = size;
         while (len > 0 && buffer[len - 1] == ' ') --len;
         return static_cast<int32_t>(len);
-    }
+    };
+    // The other modes round the digits of the nearest conversion at three
+    // more places, when those decide them.
+    if (!nearest && significant > kFastSignificantDigits) return exact();
     if (!(-d < k && k <= d + 1)) {
         *status = kStatusScaleFactor;
         return 0;
@@ -84,8 +100,11 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
 
     // A zero Ee is taken as a one-digit exponent field.
     const int64_t ew = ops->e > 0 ? ops->e : ops->e == 0 ? 1 : 2;
-    const char sign = std::signbit(x) ? '-' : mode->sign == kSignPlus ? '+' : '\0';
-    const int64_t width = ew + d + (sign ? 5 : 4);
+    // The sign without a branch on it: values of either sign come mixed.
+    const bool negative = std::signbit(x);
+    const bool has_sign = negative || mode->sign == kSignPlus;
+    const char sign = negative ? '-' : '+';
+    const int64_t width = ew + d + 4 + has_sign;
     int64_t pad = 0;
     bool lead_zero = k <= 0;
     if (w != 0) {
@@ -100,22 +119,25 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     };
     if (pad < 0) return stars();
 
-    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
-    // converted ones they are zeros.
-    const int64_t significant = k <= 0 ? d + k : d + 1;
     const int64_t converted = std::min<int64_t>(significant, kFastSignificantDigits);
     char digits[kFastSignificantDigits];
     int64_t exponent = 0;
     if (x == 0) {
         std::memset(digits, '0', static_cast<size_t>(converted));
-    } else {
+    } else if (nearest) {
         exponent = nearest_scientific(x, static_cast<int32_t>(converted), digits) + 1 - k;
+    } else {
+        int32_t e = 0;
+        if (!directed_scientific(x, static_cast<int32_t>(converted), mode->round, digits, &e)) return exact();
+        exponent = e + 1 - k;
     }
 
     // The exponent goes at the end of the field; its length is known first.
     char tail[32];
     const int64_t tail_len = exponent_text(tail, exponent, ew, ops->e >= 0, letter);
     if (tail_len < 0) {
+        // The exact route writes asterisks there.
+        if (!nearest) return stars();
         *status = kStatusExponentTooLarge;
         return 0;
     }
@@ -124,7 +146,8 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     char *p = buffer;
     std::memset(p, ' ', static_cast<size_t>(pad));
     p += pad;
-    if (sign) *p++ = sign;
+    *p = sign;
+    p += has_sign;
     // The digit string (converted digits, then zeros) split at the integer
     // digits.
     const int64_t int_digits = k <= 0 ? 0 : k;

@@ -86,7 +86,7 @@ struct scaled {
 
 [[gnu::always_inline]] inline bool scale(uint64_t m, int32_t e, int32_t q, scaled &out) {
     const int32_t s = -(e + pow10_exponent(q));
-    if (s < 129 || s > 191) return false;
+    if (s < 129 || s > 193) return false;
     const pow10_wide &p = pow10_significand(q);
     const u128 low = static_cast<u128>(m) * p.low;
     const u128 high = static_cast<u128>(m) * p.high;
@@ -94,13 +94,20 @@ struct scaled {
     const uint64_t w0 = static_cast<uint64_t>(low);
     const uint64_t w1 = static_cast<uint64_t>(middle);
     const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
-    const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
-    out.integer = w2 >> sh;
-    out.fraction = w2 << (64 - sh) | w1 >> sh;
-    out.rest = (w1 << (64 - sh) | w0) != 0;
+    if (s >= 192) {  // below one: the fraction starts at bit s - 1 of the product
+        const int sh = s - 192;  // 0 or 1
+        out.integer = 0;
+        out.fraction = w2 >> sh;
+        out.rest = ((w2 & static_cast<uint64_t>(sh)) | w1 | w0) != 0;
+    } else {
+        const int sh = s - 128;  // 1..63: the integer part is the top 64 - sh bits of w2
+        out.integer = w2 >> sh;
+        out.fraction = w2 << (64 - sh) | w1 >> sh;
+        out.rest = (w1 << (64 - sh) | w0) != 0;
+    }
     out.exact = q >= 0 && q <= kPow10LastExact;
     // A fraction of 0.111...1 might carry into the integer part.
-    return out.exact || out.fraction != ~uint64_t{0};
+    return out.exact | (out.fraction != ~uint64_t{0});
 }
 
 constexpr uint64_t kHalf = uint64_t{1} << 63;
@@ -111,13 +118,6 @@ constexpr uint64_t kHalf = uint64_t{1} << 63;
     if (v.exact) return v.fraction > kHalf || (v.fraction == kHalf && (v.rest || (v.integer & 1) != 0));
     decided = v.fraction != kHalf - 1;  // only 0.0111...1 can reach one half
     return v.fraction >= kHalf;
-}
-
-// Whether (v.integer + v.fraction) / 10 rounds up to nearest, ties to even.
-[[gnu::always_inline]] inline bool tenth_rounds_up(const scaled &v, uint64_t tenth, uint64_t last) {
-    if (last != 5) return last > 5;  // 4 + a fraction reaching 1 is excluded by scale()
-    if (!v.exact) return true;       // the true fraction is above zero
-    return v.fraction != 0 || v.rest || (tenth & 1) != 0;
 }
 
 // The eight decimal digits of v < 10^8 as ASCII bytes, the first digit in
@@ -224,13 +224,21 @@ int32_t exact_scientific(double x, int32_t count, char *digits) {
 }
 
 int32_t exact_fixed(double x, int32_t fraction, char *digits) {
+    // "d...d.f...f", or "0.f...f" below one: the digits in two runs.
     char text[310 + kMaxFixedFraction + 2];
     auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::fixed, fraction);
     (void)ec;
-    int32_t n = 0;
-    for (const char *p = text; p < end; ++p)
-        if (*p != '.' && (n > 0 || *p != '0')) digits[n++] = *p;
-    return n;
+    const char *point = fraction > 0 ? end - fraction - 1 : end;
+    const auto whole = static_cast<size_t>(point - text);
+    if (whole == 1 && text[0] == '0') {
+        const char *p = fraction > 0 ? point + 1 : end;
+        while (p < end && *p == '0') ++p;
+        std::memcpy(digits, p, static_cast<size_t>(end - p));
+        return static_cast<int32_t>(end - p);
+    }
+    std::memcpy(digits, text, whole);
+    if (fraction > 0) std::memcpy(digits + whole, point + 1, static_cast<size_t>(fraction));
+    return static_cast<int32_t>(whole) + fraction;
 }
 
 }  // namespace
@@ -246,17 +254,20 @@ int32_t nearest_scientific(double x, int32_t count, char *digits) {
         if (scale(v.m, v.e, count - 1 - e10, p)) {
             const uint64_t longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
             const uint64_t tenth = p.integer / 10, last = p.integer % 10;
-            uint64_t whole_up, tenth_up;  // 0 or 1, chosen without branches on random data
-            bool decided = true;
-            if (!p.exact) {
-                // The true fraction is above the product's: 5 and any fraction rounds up.
-                whole_up = p.fraction >> 63;
-                tenth_up = last >= 5;
-                decided = longer || p.fraction != kHalf - 1;
-            } else {
-                whole_up = rounds_up(p, decided);
-                tenth_up = tenth_rounds_up(p, tenth, last);
-            }
+            // The rounding of the value and of its tenth.  Without an exact
+            // product (the powers 10^0..10^55 are exact) the true fraction
+            // is above the product's: one half, or 5 and no fraction, round
+            // up, and only 0.0111...1 might reach one half.  With one, those
+            // are ties or above them by the rest.  Bit operations rather than
+            // branches where the outcome follows the data.
+            const uint64_t f = p.fraction;
+            uint64_t whole_up = f >> 63;
+            uint64_t tenth_up = last >= 5;
+            if (f == kHalf) [[unlikely]]
+                whole_up = !p.exact | p.rest | (p.integer & 1);
+            if ((last == 5) & (f == 0)) [[unlikely]]
+                tenth_up = !p.exact | p.rest | (tenth & 1);
+            const bool decided = p.exact | (longer != 0) | (f != kHalf - 1);
             if (decided) {
                 const uint64_t choose = 0 - longer;
                 uint64_t d = ((tenth + tenth_up) & choose) | ((p.integer + whole_up) & ~choose);

@@ -2,6 +2,12 @@
 // the digits the fast route of real output lays out under F and E editing.
 // Only the digits and the decimal exponent come back; the field's layout
 // (sign, point, exponent letter, padding) belongs to the callers.
+//
+// Both take a short route, one product of the significand with a 128-bit
+// power of ten, for up to 17 significant digits and for fixed results below
+// 2^61 (and any integer below 2^64), and the standard library's exact
+// conversion otherwise or when the product does not decide the rounding.
+// Integer arithmetic only: the caller's rounding mode plays no part.
 #ifndef KORVO_SRC_DECIMAL_NEAREST_DIGITS_H
 #define KORVO_SRC_DECIMAL_NEAREST_DIGITS_H
 

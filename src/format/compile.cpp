@@ -177,6 +177,8 @@ int32_t compiler::item(bool &done, bool &fallback) {
             put_code(code::SLASH);
             return 0;
         case ':':
+            // A count in front of a colon has nothing to repeat.
+            if (repeated_) return fail(126);
             fallback = true;
             return 0;
         case 'A':
@@ -227,6 +229,8 @@ int32_t compiler::item(bool &done, bool &fallback) {
             if (next == 'N' || next == 'S') {
                 ++cur_.p;
                 base = next == 'N' ? code::EN : code::ES;
+                // Blanks are not significant in a format: EN 10.2 is EN10.2.
+                cur_.skip_blanks();
             }
             return edit_G(base, false);
         }

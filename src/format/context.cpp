@@ -72,6 +72,12 @@ int32_t ioctx_put_unit(io_context *ctx, uint32_t unit) {
 }
 
 int32_t ioctx_put_chars(io_context *ctx, const char *s, int64_t n) {
+    if (n <= 0) return 0;
+    if (char *dst = room_for_run(ctx, n)) {
+        std::memcpy(dst, s, static_cast<size_t>(n));
+        ctx->pos += n;
+        return 0;
+    }
     while (n > 0) {
         if (int32_t rc = make_room(ctx)) return rc;
         int64_t run = std::min(n, ctx->capacity - ctx->pos);
@@ -83,6 +89,12 @@ int32_t ioctx_put_chars(io_context *ctx, const char *s, int64_t n) {
 }
 
 int32_t ioctx_put_repeated(io_context *ctx, char c, int64_t n) {
+    if (n <= 0) return 0;
+    if (char *dst = room_for_run(ctx, n)) {
+        std::memset(dst, c, static_cast<size_t>(n));
+        ctx->pos += n;
+        return 0;
+    }
     char chunk[64];
     std::memset(chunk, c, sizeof chunk);
     while (n > 0) {

@@ -8,18 +8,6 @@
 
 namespace korvo::format {
 
-int64_t walk_high(io_context *ctx) {
-    int64_t high = ctx->pos;
-    if (ctx->tidemark >= 0) {
-        if (ctx->tidemark < ctx->pos) ctx->tidemark = ctx->pos;
-        high = ctx->tidemark;
-    }
-    int64_t &pending = pending_target(ctx);
-    if (pending > ctx->pos) ctx->pos = pending;
-    pending = 0;
-    return high;
-}
-
 int32_t position_file_from(io_context *ctx, int64_t from, int32_t mode) {
     int64_t n = ctx->pos - from;
     ctx->pos = from;
@@ -84,8 +72,17 @@ int32_t walk_slash(io_context *ctx, int64_t &high, int32_t n) {
     raise_tidemark(ctx, high);
     if (ctx->pos > high) ctx->pos = high;
     for (int32_t i = 0; i < n; ++i)
-        if (int32_t rc = slash_edit(ctx)) return rc;
+        if (int32_t rc = end_record(ctx)) return rc;
     high = ctx->pos;
+    return 0;
+}
+
+int32_t end_record(io_context *ctx) {
+    if (ctx->tidemark > ctx->pos) ctx->pos = ctx->tidemark;
+    if (ctx->record_cb != nullptr)
+        if (int32_t rc = ctx->record_cb(ctx)) return rc;
+    if (ctx->tidemark > 0) ctx->tidemark = ctx->pos;
+    ctx->left_limit = static_cast<int32_t>(ctx->pos);
     return 0;
 }
 
@@ -149,14 +146,7 @@ using namespace korvo::format;
 
 extern "C" {
 
-int32_t slash_edit(io_context *ctx) {
-    if (ctx->tidemark > ctx->pos) ctx->pos = ctx->tidemark;
-    if (ctx->record_cb != nullptr)
-        if (int32_t rc = ctx->record_cb(ctx)) return rc;
-    if (ctx->tidemark > 0) ctx->tidemark = ctx->pos;
-    ctx->left_limit = static_cast<int32_t>(ctx->pos);
-    return 0;
-}
+int32_t slash_edit(io_context *ctx) { return end_record(ctx); }
 
 int32_t H_edit(io_context *ctx) {
     const int64_t n = ctx->repeat;

@@ -21,7 +21,17 @@ inline int64_t &pending_target(io_context *ctx) { return reinterpret_cast<int64_
 // The high-water position at the start of a walk: pos on input, otherwise
 // the larger of tidemark and pos (tidemark raised to pos).  A move still
 // pending from the previous stop is put back into pos.
-int64_t walk_high(io_context *ctx);
+inline int64_t walk_high(io_context *ctx) {
+    int64_t high = ctx->pos;
+    if (ctx->tidemark >= 0) {
+        if (ctx->tidemark < ctx->pos) ctx->tidemark = ctx->pos;
+        high = ctx->tidemark;
+    }
+    int64_t &pending = pending_target(ctx);
+    if (pending > ctx->pos) ctx->pos = pending;
+    pending = 0;
+    return high;
+}
 
 // Raises tidemark to high on output.
 inline void raise_tidemark(io_context *ctx, int64_t high) {
@@ -53,6 +63,9 @@ void move_tr(io_context *ctx, int64_t n, int64_t high);
 // A slash of the format, n times: a pending move is dropped, then each
 // record is ended by slash_edit; high follows pos.
 int32_t walk_slash(io_context *ctx, int64_t &high, int32_t n);
+
+// Ends the record as a slash does (slash_edit).
+int32_t end_record(io_context *ctx);
 
 // After a string: high and tidemark follow pos.
 void after_string(io_context *ctx, int64_t &high);

@@ -8,6 +8,7 @@
 #include "format/control_edits.h"
 #include "format/edit_table.h"
 #include "format/scan.h"
+#include "format/walk.h"
 #include "korvo/alloc.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
@@ -100,7 +101,7 @@ int32_t __TAVf2003_establish_format(io_context *ctx, const char *fmt, int64_t le
     cur.skip_leading_blanks();
     if (*cur.p != '(') return __TAVf2003_ioerr(ctx, 115, static_cast<int>(*cur.p));
     start_walk(ctx, cur.p + 1, mode);
-    return __TAVf2003_maybe_next_edit(ctx, mode);
+    return text_walk_next(ctx, mode);
 }
 
 int32_t __TAVf2003_establish_format_internal(io_context *ctx, const char *fmt, int64_t len, int32_t mode) {
@@ -138,7 +139,7 @@ int32_t __TAVf2003_establish_format_internal(io_context *ctx, const char *fmt, i
     ctx->format_end = list + len - 1;
     ctx->compiled_base = list;
     start_walk(ctx, list + 1, mode);
-    return __TAVf2003_maybe_next_iedit(ctx, mode);
+    return list_walk_next(ctx, mode);
 }
 
 }  // extern "C"

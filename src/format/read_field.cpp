@@ -52,9 +52,7 @@ int32_t fetch(io_context *ctx, int32_t &ch) {
 
 }  // namespace
 
-field_buffer::~field_buffer() {
-    if (heap_ != nullptr) __TAVf2003_oDeAlloc(heap_, heap_bytes_);
-}
+void field_buffer::release() { __TAVf2003_oDeAlloc(heap_, heap_bytes_); }
 
 char *field_buffer::room(int64_t n) {
     if (n <= local_bytes) return local_;

@@ -53,6 +53,21 @@ struct field_view {
     }
 };
 
+// Whether the eight bytes (the first in the low byte) are all digits.
+inline bool all_digits(uint64_t v) {
+    // A byte below '0' borrows into its top bit, one above '9' carries into it.
+    return (((v + 0x4646464646464646u) | (v - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
+}
+
+// The value of eight digits, the first in the low byte.
+inline uint64_t value_of_eight(uint64_t v) {
+    v -= 0x3030303030303030u;
+    v = v * 10 + (v >> 8);  // pairs of digits in every other byte
+    return (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+           32;
+}
+
 // The common field: one-byte characters, all held in the record.
 struct byte_field {
     const char *chars;
@@ -74,11 +89,14 @@ class field_buffer {
     field_buffer() = default;
     field_buffer(const field_buffer &) = delete;
     field_buffer &operator=(const field_buffer &) = delete;
-    ~field_buffer();
+    ~field_buffer() {
+        if (heap_ != nullptr) release();
+    }
     // Room for n bytes, or null.
     char *room(int64_t n);
 
   private:
+    void release();
     static constexpr int64_t local_bytes = 256;
     char local_[local_bytes];
     char *heap_ = nullptr;

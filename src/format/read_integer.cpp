@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "format/read_field.h"
 #include "korvo/conditions.h"
@@ -63,7 +64,20 @@ int32_t scan_I(io_context *ctx, const Field &f, integer_kind kind, int_value &ou
     const uint64_t limit = negative ? top : top - 1;
     const uint64_t tenth = limit / 10, last = limit % 10;
     uint64_t v = 0;
+    // Below this, eight more digits cannot pass the limit.
+    const uint64_t eight_fit = limit >= 99999999u ? (limit - 99999999u) / 100000000u : 0;
     for (; i < n; ++i) {
+        if constexpr (std::is_same_v<Field, byte_field>) {
+            if (n - i >= 8 && v <= eight_fit && limit >= 99999999u) {
+                uint64_t eight;
+                std::memcpy(&eight, f.chars + i, 8);
+                if (all_digits(eight)) {
+                    v = v * 100000000u + value_of_eight(eight);
+                    i += 7;
+                    continue;
+                }
+            }
+        }
         const int32_t c = f.at(i);
         uint64_t d;
         if (is_digit(c)) {

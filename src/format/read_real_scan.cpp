@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
 namespace korvo::format {
 namespace {
@@ -70,36 +72,61 @@ int32_t scan(const Field &f, const real_field_modes &m, real_text &t) {
     }
     if (upper(f.at(i)) == 'N' || upper(f.at(i)) == 'I') return scan_special(f, i, t);
 
-    // The mantissa: every digit counts from the first nonzero one on.
+    // The mantissa: every digit counts from the first nonzero one on.  The
+    // loop keeps its state in locals (stores through t could alias the
+    // field's characters and would be reloaded every time).
     t.mantissa_begin = i;
-    bool point = false, any_digit = false;
+    bool point = false, any_digit = false, dropped = false;
+    int64_t digits = 0, fraction = 0;
+    uint64_t lead = 0;
+    int lead_digits = 0;
     for (; i < n; ++i) {
+        if constexpr (std::is_same_v<Field, byte_field>) {
+            // Eight significant digits at a time where the record has them.
+            if (digits != 0 && lead_digits <= kLeadDigits - 8 && n - i >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, f.chars + i, 8);
+                if (all_digits(eight)) {
+                    lead = lead * 100000000u + value_of_eight(eight);
+                    lead_digits += 8;
+                    digits += 8;
+                    fraction += point ? 8 : 0;
+                    i += 7;
+                    continue;
+                }
+            }
+        }
         const int32_t c = f.at(i);
-        int d;
-        if (is_digit(c)) {
-            d = c - '0';
-        } else if (is_blank(c)) {
-            if (!m.blank_zero) continue;
-            d = 0;
-        } else if (c == m.decimal) {
-            if (point) return kBadRealChar;
-            point = true;
-            continue;
-        } else {
-            break;
+        auto d = static_cast<uint32_t>(c - '0');
+        if (d > 9) {
+            if (is_blank(c)) {
+                if (!m.blank_zero) continue;
+                d = 0;
+            } else if (c == m.decimal) {
+                if (point) return kBadRealChar;
+                point = true;
+                continue;
+            } else {
+                break;
+            }
         }
         any_digit = true;
-        if (point) --t.exponent;
-        if (d == 0 && t.digits == 0) continue;
-        ++t.digits;
-        if (t.lead_digits < kLeadDigits) {
-            t.lead = t.lead * 10 + static_cast<uint64_t>(d);
-            ++t.lead_digits;
-        } else if (d != 0) {
-            t.dropped = true;
+        fraction += point ? 1 : 0;
+        if (d == 0 && digits == 0) continue;
+        ++digits;
+        if (lead_digits < kLeadDigits) {
+            lead = lead * 10 + d;
+            ++lead_digits;
+        } else {
+            dropped |= d != 0;
         }
     }
     t.mantissa_end = i;
+    t.lead = lead;
+    t.lead_digits = lead_digits;
+    t.dropped = dropped;
+    t.digits = digits;
+    t.exponent = -fraction;
     if (!any_digit) return kBadRealChar;
 
     // The exponent: a letter (and the blanks after it), a sign, or both.

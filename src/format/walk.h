@@ -35,11 +35,25 @@ int32_t next_data_edit(io_context *ctx, int32_t mode);
 int32_t next_text_data_edit(io_context *ctx, int32_t mode);
 
 // Carries out the move left pending in front of the current data edit.
-int32_t catch_up(io_context *ctx, int32_t mode);
+int32_t catch_up_pending(io_context *ctx, int32_t mode);
+inline int32_t catch_up(io_context *ctx, int32_t mode) {
+    return pending_target(ctx) == 0 ? 0 : catch_up_pending(ctx, mode);
+}
 
 // Advances the format after an item: the maybe routine of the context's
 // form.
 int32_t advance_edit(io_context *ctx, int32_t mode);
+
+// The walks behind the exported maybe and definitely routines of each form,
+// called directly inside the library.
+int32_t text_walk_next(io_context *ctx, int32_t mode);
+int32_t list_walk_next(io_context *ctx, int32_t mode);
+int32_t text_definitely(io_context *ctx, int32_t mode);
+int32_t list_definitely(io_context *ctx, int32_t mode);
+
+// Format reversion: back to the reversion point, ending the record as a
+// slash does.
+int32_t revert_format(io_context *ctx);
 
 }  // namespace korvo::format
 

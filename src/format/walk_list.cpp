@@ -4,6 +4,8 @@
 
 #include "format/control_edits.h"
 #include "format/edit_table.h"
+#include "format/walk.h"
+#include "format/walk_groups.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
 
@@ -45,6 +47,7 @@ class list_walk {
     const char *p_;
     const char *last_;
     int64_t high_ = 0;
+    group_passes groups_;
 };
 
 int32_t list_walk::run() {
@@ -149,6 +152,7 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
             set_round_mode(ctx_, 0);
             return 0;
         case code::DOLLAR:
+            groups_.wrote(ctx_);
             stop_advancing(ctx_);
             return 0;
         case code::P_POS:
@@ -159,6 +163,7 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
         case code::STRING:
             if (int32_t rc = operands(1, v)) return rc;
             if (mode_ == MODE_INPUT) return fail(133);
+            groups_.wrote(ctx_);
             ctx_->repeat = v[0];
             if (ctx_->pos > high_)
                 if (int32_t rc = position_file_from(ctx_, high_, mode_)) return rc;
@@ -169,11 +174,13 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
             return 0;
         case code::T:
             if (int32_t rc = operands(1, v)) return rc;
+            groups_.moved(ctx_, false);
             move_t(ctx_, v[0] < 1 ? 1 : v[0], high_);
             return 0;
         case code::TLR: {
             if (int32_t rc = operands(1, v)) return rc;
             const int64_t n = v[0];
+            groups_.moved(ctx_, n >= 0);
             if (n < 0)
                 move_tl(ctx_, -n, high_);
             else
@@ -190,16 +197,20 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
             ctx_->repeat = v[0];
             return 0;
         case code::COLON:
+            // A count in front of a colon has nothing to repeat.
+            if (ctx_->repeating != 0) return fail(126);
             ctx_->format_pos = p_;
             stop = true;
             return stop_without_data_edit(ctx_, high_, mode_);
         case code::SLASH:
+            groups_.wrote(ctx_);
             return walk_slash(ctx_, high_, ctx_->repeat);
         case code::GROUP: {
             const char *at = p_ - 1;
             if (int32_t rc = operands(2, v)) return rc;
             if (ctx_->depth >= KORVO_MAX_GROUP_DEPTH) return fail(118);
             const int d = ctx_->depth++;
+            groups_.opened(d, ctx_->pos);
             ctx_->group_start[d] = p_;
             ctx_->group_count[d] = v[1];
             if (v[1] == -1) ctx_->data_seen = 0;
@@ -220,10 +231,12 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
                 if (ctx_->data_seen == 0) return fail(245);
                 ctx_->data_seen = 0;
                 p_ = ctx_->group_start[d];
-            } else if (--ctx_->group_count[d] > 0) {
+            } else if (--ctx_->group_count[d] > 0 && !groups_.skip_passes(ctx_, d, ctx_->group_count[d])) {
                 p_ = ctx_->group_start[d];
             } else {
+                ctx_->group_count[d] = 0;
                 --ctx_->depth;
+                groups_.closed(d);
             }
             return 0;
         }
@@ -241,6 +254,10 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
 }  // namespace
 }  // namespace korvo::format
 
+namespace korvo::format {
+int32_t list_walk_next(io_context *ctx, int32_t mode) { return list_walk(ctx, mode).run(); }
+}  // namespace korvo::format
+
 extern "C" int32_t __TAVf2003_maybe_next_iedit(io_context *ctx, int32_t mode) {
-    return korvo::format::list_walk(ctx, mode).run();
+    return korvo::format::list_walk_next(ctx, mode);
 }

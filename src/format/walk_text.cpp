@@ -1,6 +1,9 @@
 // The walk of a format given as text: one call moves to the next data edit,
 // colon or end of the format, carrying out the control edits on the way.
 #include "format/control_edits.h"
+#include "format/walk.h"
+#include "format/walk_groups.h"
+#include "format/walk_memo.h"
 #include "format/scan.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
@@ -14,6 +17,10 @@ class text_walk {
         : ctx_(ctx), mode_(mode), input_(mode == MODE_INPUT), cur_{ctx->format_pos, ctx->format_end} {}
 
     int32_t run();
+
+    // Whether the walk passed only what a remembered walk may pass (blanks,
+    // commas, mode edits, scale factors) before its data edit or the end.
+    bool simple() const { return simple_; }
 
   private:
     int32_t fail(int32_t code) {
@@ -52,6 +59,8 @@ class text_walk {
     bool input_;
     text_cursor cur_;
     int64_t high_ = 0;
+    bool simple_ = true;
+    group_passes groups_;
 };
 
 int32_t text_walk::run() {
@@ -76,6 +85,7 @@ int32_t text_walk::run() {
             cur_.skip_blanks();
             if (cur_.past_end()) return fail(116);
         } else if (*cur_.p == '*') {
+            simple_ = false;
             ++cur_.p;
             cur_.skip_blanks();
             if (cur_.peek() != '(') return fail(244);
@@ -93,6 +103,8 @@ int32_t text_walk::run() {
         switch (c) {
             case '\'':
             case '"':
+                simple_ = false;
+                groups_.wrote(ctx_);
                 if (repeated) return fail(130);
                 if (input_) return fail(133);
                 if (int32_t rc = catch_up_now()) return rc;
@@ -100,9 +112,12 @@ int32_t text_walk::run() {
                 after_string(ctx_, high_);
                 break;
             case '$':
+                simple_ = false;
+                groups_.wrote(ctx_);
                 stop_advancing(ctx_);
                 break;
             case '(':
+                simple_ = false;
                 if (int32_t rc = open_group()) return rc;
                 break;
             case ')': {
@@ -125,9 +140,14 @@ int32_t text_walk::run() {
                 if (repeated) return fail(126);
                 break;
             case '/':
+                simple_ = false;
+                groups_.wrote(ctx_);
                 if (int32_t rc = walk_slash(ctx_, high_, ctx_->repeat)) return rc;
                 break;
             case ':':
+                simple_ = false;
+                // A count in front of a colon has nothing to repeat.
+                if (repeated) return fail(126);
                 ctx_->format_pos = cur_.p;
                 return stop_without_data_edit(ctx_, high_, mode_);
             case 'A':
@@ -150,6 +170,8 @@ int32_t text_walk::run() {
                 ctx_->m = 1;
                 return data_edit();
             case 'D': {
+                // Blanks are not significant in a format: D C is DC.
+                cur_.skip_blanks();
                 const char next = upper(cur_.peek());
                 if (next == 'C' || next == 'P') {
                     ++cur_.p;
@@ -157,6 +179,7 @@ int32_t text_walk::run() {
                     break;
                 }
                 if (next == 'T') {
+                    simple_ = false;
                     ++cur_.p;
                     ctx_->edit_code2 = 'T';
                     return data_edit();
@@ -181,6 +204,8 @@ int32_t text_walk::run() {
             case 'G':
                 return edit_G(true);
             case 'H':
+                simple_ = false;
+                groups_.wrote(ctx_);
                 if (!repeated) return fail(129);
                 if (input_) return fail(133);
                 if (int32_t rc = catch_up_now()) return rc;
@@ -219,10 +244,12 @@ int32_t text_walk::run() {
                 }
                 break;
             case 'T':
+                simple_ = false;
                 if (repeated) return fail(132);
                 if (int32_t rc = edit_T()) return rc;
                 break;
             case 'X':
+                simple_ = false;
                 move_x(ctx_, ctx_->repeat);
                 break;
             default:
@@ -235,6 +262,7 @@ int32_t text_walk::open_group() {
     if (ctx_->depth >= KORVO_MAX_GROUP_DEPTH) return fail(118);
     const char *first = cur_.p;
     const int d = ctx_->depth++;
+    groups_.opened(d, ctx_->pos);
     ctx_->group_start[d] = first;
     ctx_->group_count[d] = ctx_->repeat;
     if (d == 0) {
@@ -253,10 +281,13 @@ int32_t text_walk::close_group(bool &ended) {
     if (ctx_->repeating != 0) return fail(132);
     if (ctx_->depth == 0) {
         if (int32_t rc = stop_without_data_edit(ctx_, high_, mode_)) return rc;
-        ctx_->format_end = ctx_->format_pos = cur_.p;
+        // The walk stands on the closing parenthesis, the last character it
+        // may read: a walk started here again ends here again.
+        ctx_->format_end = ctx_->format_pos = cur_.p - 1;
         ended = true;
         return 0;
     }
+    simple_ = false;
     const int d = ctx_->depth - 1;
     if (ctx_->group_count[d] == -1) {
         // An unlimited group without a data edit would repeat for ever; each
@@ -266,10 +297,12 @@ int32_t text_walk::close_group(bool &ended) {
         cur_.skip_blanks();
         if (cur_.past_end()) return fail(116);
         cur_.p = ctx_->group_start[d];
-    } else if (--ctx_->group_count[d] > 0) {
+    } else if (--ctx_->group_count[d] > 0 && !groups_.skip_passes(ctx_, d, ctx_->group_count[d])) {
         cur_.p = ctx_->group_start[d];
     } else {
+        ctx_->group_count[d] = 0;
         --ctx_->depth;
+        groups_.closed(d);
     }
     return 0;
 }
@@ -366,6 +399,7 @@ int32_t text_walk::edit_T() {
     if (int32_t rc = number(n)) return rc;
     if (n == 0) return fail(121);
     ctx_->repeat = n;
+    groups_.moved(ctx_, kind == 'R');
     if (kind == 'L')
         move_tl(ctx_, n, high_);
     else if (kind == 'R')
@@ -378,6 +412,39 @@ int32_t text_walk::edit_T() {
 }  // namespace
 }  // namespace korvo::format
 
+namespace korvo::format {
+// The walk from the final right parenthesis at depth 0, as run() makes it:
+// the end of the format, standing on that parenthesis so that a walk started
+// there again ends there again.
+int32_t end_of_format(io_context *ctx, int32_t mode, const char *paren) {
+    const int64_t high = walk_high(ctx);
+    ctx->repeat = 1;
+    ctx->repeating = 0;
+    ctx->edit_code = ')';
+    if (int32_t rc = stop_without_data_edit(ctx, high, mode)) return rc;
+    ctx->format_end = ctx->format_pos = paren;
+    return 0;
+}
+
+// A walk that continues a repeated data edit needs no text, nor does one
+// that stands on the final parenthesis; a walk from the reversion point is
+// replayed when remembered, and remembered when it can be.
+int32_t text_walk_next(io_context *ctx, int32_t mode) {
+    if (ctx->repeating != 0 && ctx->repeat > 1) return text_walk(ctx, mode).run();
+    const char *p = ctx->format_pos;
+    if (p != nullptr && p <= ctx->format_end && *p == ')' && ctx->depth == 0) return end_of_format(ctx, mode, p);
+    if (p != ctx->revert_pos) return text_walk(ctx, mode).run();
+    walk_memo &memo = memo_for(p);
+    if (memo_matches(memo, ctx, mode)) return replay_walk(ctx, memo, mode);
+    if (memo_refuses(memo, ctx, mode)) return text_walk(ctx, mode).run();
+    walk_recorder recorder(ctx, mode, memo);
+    text_walk walk(ctx, mode);
+    const int32_t rc = walk.run();
+    recorder.finish(rc, walk.simple());
+    return rc;
+}
+}  // namespace korvo::format
+
 extern "C" int32_t __TAVf2003_maybe_next_edit(io_context *ctx, int32_t mode) {
-    return korvo::format::text_walk(ctx, mode).run();
+    return korvo::format::text_walk_next(ctx, mode);
 }

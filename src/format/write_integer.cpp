@@ -31,6 +31,35 @@ void to_digits(uint64_t value, char (&out)[kMaxDigits + 1]) {
     out[n] = '\0';
 }
 
+// The eight decimal digits of v < 10^8 as ASCII bytes, most significant
+// first in memory order, computed in parallel lanes: two halves of four
+// digits, four pairs, eight digits.  *significant is the number of digits
+// without leading zeros (at least 1).
+uint64_t eight_digits(uint64_t v, int64_t *significant) {
+    const uint64_t halves = (v / 10000) | ((v % 10000) << 32);
+    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    const uint64_t digits = tens | ((pairs - tens * 10) << 8);
+    *significant = digits == 0 ? 1 : 8 - __builtin_ctzll(digits) / 8;
+    return digits + 0x3030303030303030ull;
+}
+
+// Writes the decimal digits of value ending just before end, most
+// significant first, "0" for zero; returns the first digit.  Up to 24 bytes
+// before end are written, the ones in front of the first digit with zeros.
+char *write_decimal_backwards(char *end, uint64_t value) {
+    constexpr uint64_t kEight = 100000000;
+    int64_t n = 0;
+    for (;;) {
+        const uint64_t chunk = eight_digits(value < kEight ? value : value % kEight, &n);
+        end -= 8;
+        std::memcpy(end, &chunk, sizeof chunk);
+        if (value < kEight) return end + 8 - n;
+        value /= kEight;
+    }
+}
+
 template <unsigned Bits>
 int32_t write_in_base(uint64_t value, io_context *ctx) {
     char digits[kMaxDigits + 1];
@@ -61,6 +90,30 @@ int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
     }
     if (m == 0 && magnitude == 0) return ioctx_put_repeated(ctx, ' ', w == 0 ? 1 : w);
 
+    // The field is assembled right-aligned at the end of a blank buffer:
+    // digits, leading zeros up to m, the sign.
+    constexpr int64_t kShortField = 64;
+    if (w <= kShortField && m <= kShortField) {
+        char field[kShortField + 16];
+        std::memset(field, ' ', sizeof field);
+        char *const end = field + sizeof field;
+        char *p = write_decimal_backwards(end, magnitude);
+        const int64_t n = end - p;
+        for (int64_t z = m - n; z > 0; --z) *--p = '0';
+        if (negative || ctx->sign == kSignPlus) *--p = negative ? '-' : '+';
+        // The digit stores may have left zeros in front of the field.
+        std::memset(p - 8, ' ', 8);
+        const int64_t len = end - p;
+        if (w == 0) return ioctx_put_chars(ctx, p, len);
+        if (len > w) return __TAVf2003_stars(ctx, w);
+        if (char *dst = room_for_run(ctx, w)) {
+            copy_short(dst, end - w, w);
+            ctx->pos += w;
+            return 0;
+        }
+        return ioctx_put_chars(ctx, end - w, w);
+    }
+
     char digits[24];
     const auto conv = std::to_chars(digits, digits + sizeof digits, magnitude);
     const int64_t n = conv.ptr - digits;
@@ -68,20 +121,9 @@ int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
     const int64_t z = std::max<int64_t>(m - n, 0);
     const int64_t b = w > 0 ? w - (s + z + n) : 0;
     if (b < 0) return __TAVf2003_stars(ctx, w);
-    const char sign = negative ? '-' : '+';
-
-    // An ordinary field is assembled here and stored in one run.
-    char field[64];
-    if (b + s + z + n <= static_cast<int64_t>(sizeof field)) {
-        char *p = std::fill_n(field, b, ' ');
-        if (s != 0) *p++ = sign;
-        p = std::fill_n(p, z, '0');
-        p = std::copy_n(digits, n, p);
-        return ioctx_put_chars(ctx, field, p - field);
-    }
     if (int32_t rc = ioctx_put_repeated(ctx, ' ', b)) return rc;
     if (s != 0)
-        if (int32_t rc = ioctx_putc(ctx, sign)) return rc;
+        if (int32_t rc = ioctx_putc(ctx, negative ? '-' : '+')) return rc;
     if (int32_t rc = ioctx_put_repeated(ctx, '0', z)) return rc;
     return ioctx_put_chars(ctx, digits, n);
 }

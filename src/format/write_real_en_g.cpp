@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decimal/dd_format_field.h"
+#include "decimal/directed_digits.h"
 #include "decimal/fast_text.h"
 #include "decimal/nearest_digits.h"
 #include "format/context.h"
@@ -31,6 +32,10 @@ int64_t rounded_exponent(double x, int64_t digits, const real_mode &mode) {
     digits = std::min(digits, kMostSignificant);
     char text[kMostSignificant + 16];
     if (fast_rounding(mode.round)) return decimal::nearest_scientific(x, static_cast<int32_t>(digits), text);
+    int32_t rounded = 0;
+    if (digits <= decimal::kFastSignificantDigits &&
+        decimal::directed_scientific(x, static_cast<int32_t>(digits), mode.round, text, &rounded))
+        return rounded;
     // The exact 1PEw.(digits-1)E3 field: "d.ddd" then "E", the sign and
     // three exponent digits.
     const edit_operands ops{0, static_cast<int32_t>(digits - 1), 3, 1};

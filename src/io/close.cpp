@@ -54,16 +54,19 @@ int end_stream(unit_record *u) {
 }
 
 // Closes and removes the file, but only the file that was open: a name that
-// now names another file is left alone.
+// now names another file is left alone.  A file that fails to close is kept,
+// unless it is a scratch file, which never outlives its connection.
 int close_and_delete(unit_record *u) {
     if (is_standard_stream(u->stream)) return end_stream(u);
     struct stat opened;
     const bool known = fstat(descriptor_of(u), &opened) == 0;
-    if (int err = end_stream(u)) return err;
-    if (u->name == nullptr || !known) return 0;
+    const int closed = end_stream(u);
+    if (closed != 0 && u->status != kStatusScratch) return closed;
+    if (u->name == nullptr || !known) return closed;
     struct stat now;
-    if (lstat(u->name, &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return 0;
-    return unlink(u->name) == 0 ? 0 : errno;
+    if (lstat(u->name, &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return closed;
+    const int removed = unlink(u->name) == 0 ? 0 : errno;
+    return closed != 0 ? closed : removed;
 }
 
 void release_record(unit_record *u) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "format/context.h"
 #include "io/ifile.h"
 #include "korvo/conditions.h"
 #include "korvo/io.h"
@@ -14,6 +15,10 @@ namespace {
 constexpr int32_t kRecordOverflow = 100;
 constexpr int32_t kFileOverflow = 101;
 
+constexpr int64_t kBlankRun = 64;
+constexpr char kBlanks[kBlankRun + 1] = "                                                                ";
+static_assert(sizeof kBlanks == kBlankRun + 1 && kBlanks[kBlankRun - 1] == ' ');
+
 }  // namespace
 
 int32_t write_internal_file_buffer_overflow(io_context *ctx) {
@@ -22,9 +27,22 @@ int32_t write_internal_file_buffer_overflow(io_context *ctx) {
 
 int32_t write_internal_file_buffer_output(io_context *ctx) {
     if (ctx->record == nullptr) return __TAVf2003_ioerr(ctx, kFileOverflow);
-    fill_with_blanks(ctx, ctx->pos);
+    // The short blank tail of a one-byte record is stored in place; anything
+    // else goes through the general fill.
+    const int64_t rest = ctx->capacity - ctx->pos;
+    if (format::char_width(ctx->encoding) == 1 && ctx->pos >= 0 && rest > 0 && rest <= kBlankRun)
+        format::copy_short(ctx->record + ctx->pos, kBlanks, rest);
+    else
+        fill_with_blanks(ctx, ctx->pos);
+    // One dimension not at its last element: the next element is one stride on.
+    ifile_desc *ifile = ctx->ifile;
     int64_t step = 0;
-    if (!step_to_next_record(ctx->ifile, step)) return __TAVf2003_ioerr(ctx, kFileOverflow);
+    if (ifile->rank == 1 && ifile->dim[0].index < ifile->dim[0].extent - 1) {
+        step = ifile->dim[0].stride;
+        ++ifile->dim[0].index;
+    } else if (!step_to_next_record(ifile, step)) {
+        return __TAVf2003_ioerr(ctx, kFileOverflow);
+    }
     ctx->record += step;
     ctx->pos = 0;
     return 0;

@@ -1,5 +1,6 @@
 // NEWUNIT numbers: the 64 fixed slots first for default and 8-byte integer
 // variables, then the lowest free number of the variable's range.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -21,17 +22,29 @@ int64_t range_start(int32_t kind) {
     return kExtNewunitFirst;
 }
 
-// Bit i set when start + i is in use by a node of ext_newunit.
-uint64_t used_in_window(int64_t start) {
-    uint64_t mask = 0;
-    for (const unit_node *node = ext_newunit; node != nullptr; node = node->next) {
-        const int64_t offset = node->record.unit - start;
-        if (offset >= 0 && offset < 64) mask |= uint64_t{1} << offset;
+// The lowest number from start to kLastNewunit that no node of ext_newunit
+// holds, or -1 (never a NEWUNIT number).  Each pass over the nodes marks
+// the numbers of a stretch of 65 536 in a bit map and takes its first clear
+// bit, so that one pass serves all but programs with more units than that:
+// the cost stays linear in the nodes.
+int64_t lowest_free(int64_t start) {
+    constexpr int64_t kStretch = 65536;
+    uint64_t used[kStretch / 64];
+    for (int64_t first = start; first <= kLastNewunit; first += kStretch) {
+        const int64_t span = std::min(kStretch, kLastNewunit - first + 1);
+        std::memset(used, 0, sizeof used);
+        for (const unit_node *node = ext_newunit; node != nullptr; node = node->next) {
+            const int64_t offset = node->record.unit - first;
+            if (offset >= 0 && offset < span) used[offset / 64] |= uint64_t{1} << (offset % 64);
+        }
+        for (int64_t w = 0; w * 64 < span; ++w) {
+            if (used[w] == ~uint64_t{0}) continue;
+            const int64_t offset = w * 64 + std::countr_one(used[w]);
+            if (offset < span) return first + offset;
+            break;
+        }
     }
-    // Numbers past the last usable one count as taken.
-    const int64_t usable = kLastNewunit - start + 1;
-    if (usable < 64) mask |= ~uint64_t{0} << usable;
-    return mask;
+    return -1;
 }
 
 }  // namespace
@@ -54,17 +67,14 @@ int32_t __TAVf2003_newunit(int32_t kind) {
         u.pending_len = -1;
         return u.unit;
     }
-    for (int64_t start = range_start(kind); start <= kLastNewunit; start += 64) {
-        const uint64_t used = used_in_window(start);
-        if (used == ~uint64_t{0}) continue;
-        const int32_t n = static_cast<int32_t>(start + std::countr_one(used));
-        unit_node *node = new_unit_node(n);
-        if (node == nullptr) return -1;
-        node->next = ext_newunit;
-        ext_newunit = node;
-        return n;
-    }
-    return -1;
+    const int64_t free_number = lowest_free(range_start(kind));
+    if (free_number == -1) return -1;
+    const int32_t n = static_cast<int32_t>(free_number);
+    unit_node *node = new_unit_node(n);
+    if (node == nullptr) return -1;
+    node->next = ext_newunit;
+    ext_newunit = node;
+    return n;
 }
 
 void __TAVf2003_delete_newunit(int32_t unit) {

@@ -1,5 +1,6 @@
 // The huge list: reuse, splitting, merging, giving back and the overlap
 // checks, on a private list over pages mapped here.
+#include <algorithm>
 #include <vector>
 
 #include "alloc_fixture.h"
@@ -107,6 +108,47 @@ TEST_F(HugeList, OverlapsStop) {
     // Joining the end of one free block while running into the next one.
     huge_deallocate(at(512), 1 << 20, &h);
     EXPECT_DEATH(huge_deallocate(at(256), 1 << 21, &h), text);
+}
+
+// While other huge blocks are live, the list keeps up to 8 MiB more than
+// twice their bytes and gives back down to 2 MiB more than one and a half
+// times them: cycling several big arrays reuses their memory.
+TEST_F(HugeList, KeepsMoreWhileOtherHugeBlocksAreLive) {
+    huge_handed_out(20 << 20, &h);  // 20 blocks of 1 MiB are out
+    for (int k = 1; k <= 16; ++k) huge_deallocate(at(300 * k), 1 << 20, &h);
+    EXPECT_EQ(h.total, 16 << 20);  // the plain limits would have given back at the 10th
+    EXPECT_EQ(h.live, 4 << 20);
+    huge_deallocate(at(300 * 17), 1 << 20, &h);  // 16 MiB held is more than 8 + 2 x 3
+    EXPECT_EQ(h.live, 3 << 20);
+    EXPECT_EQ(h.total, 6 << 20);  // at most 2 + 4.5 MiB remain
+    EXPECT_EQ(by_recency(), (std::vector<char *>{at(300 * 17), at(300 * 16), at(300 * 15), at(300 * 14),
+                                                  at(300 * 13), at(300 * 12)}));
+    EXPECT_EQ(__TAVf2003_pagecolour(at(300), 4096), released_colour);
+}
+
+TEST_F(HugeList, CompletesTheLargestSmallerBlockWithAdjoiningPages) {
+    // Free addresses below a free block of 100 pages: a request of 150
+    // pages gets the block with 50 fresh pages in front of it.
+    huge_deallocate(at(200), 100 * 4096, &h);
+    __TAVf2003_freemem(at(100), 100 * 4096);
+    char *p = huge_take_extended(150 * 4096, pointer_colour, &h);
+    EXPECT_EQ(p, at(150));
+    EXPECT_EQ(h.by_address, nullptr);
+    EXPECT_EQ(h.total, 0);
+    EXPECT_EQ(__TAVf2003_pagecolour(at(150), 50 * 4096), pointer_colour);
+    std::fill(p, p + 150 * 4096, 'x');  // every page is there
+    // Taken addresses on both sides of the larger block: the smaller one,
+    // with free addresses behind it, is completed there instead.
+    huge_deallocate(at(500), 60 * 4096, &h);
+    huge_deallocate(at(700), 40 * 4096, &h);
+    __TAVf2003_freemem(at(740), 100 * 4096);
+    EXPECT_EQ(huge_take_extended(80 * 4096, ordinary_colour, &h), at(700));
+    EXPECT_EQ(blocks(), (std::vector<range>{{at(500), at(560)}}));
+    EXPECT_EQ(__TAVf2003_pagecolour(at(740), 40 * 4096), ordinary_colour);
+    // Nothing free next to the last block, and none at all larger: null.
+    EXPECT_EQ(huge_take_extended(80 * 4096, ordinary_colour, &h), nullptr);
+    EXPECT_EQ(blocks(), (std::vector<range>{{at(500), at(560)}}));
+    EXPECT_EQ(huge_take_extended(60 * 4096, ordinary_colour, &h), nullptr);
 }
 
 }  // namespace

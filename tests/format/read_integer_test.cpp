@@ -98,6 +98,8 @@ const integer_case kIntegerCases[] = {
     {"binary_blank_null", "1 1 ", "(B4)", 4, nullptr, 0, 3},
     {"binary_blank_zero", "1 1 ", "(B4)", 4, "ZERO", 0, 10},
     {"hex_mixed_case", "ff0A", "(Z4)", 4, nullptr, 0, 0xFF0A},
+    {"slash_among_eight_digits", "12345/789", "(I9)", 4, nullptr, 141, 12345},
+    {"eight_digit_runs_8", "-1234567890123456789", "(I20)", 8, nullptr, 0, -1234567890123456789},
     {"octal", "777", "(O3)", 4, nullptr, 0, 511},
     {"octal_bad", "778", "(O3)", 4, nullptr, 143, 63},
     {"hex_signed_refused", "+FF", "(Z3)", 4, nullptr, 144, 0},

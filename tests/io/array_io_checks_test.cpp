@@ -244,3 +244,25 @@ TEST(UnlimitedGroupWithoutData, RaisesInsteadOfLooping) {
 
 }  // namespace
 }  // namespace korvo::io
+
+namespace korvo::io {
+namespace {
+
+// Found by fuzzing: a block that names the whole format an unlimited group
+// to revert into, with a data edit said to be seen.  The walk ends at the
+// closing parenthesis and reads nothing past the format bytes.
+TEST(ForgedReversion, TheWholeFormatAsAnUnlimitedGroup) {
+    sender s("(I3)", form::text, 9);
+    for (int32_t v : {1, 2, 3, 4, 5}) s.add(v);
+    s.ctx.format_pos = s.base();
+    s.ctx.revert_depth = 1;
+    s.ctx.revert_count = -1;
+    s.ctx.data_seen = 1;
+    const result r = write_array(s);
+    EXPECT_LE(r.ctx.pos, r.ctx.capacity);
+    EXPECT_TRUE(r.guards_intact);
+    EXPECT_EQ(r.text.substr(0, 6), "  1  2");
+}
+
+}  // namespace
+}  // namespace korvo::io

@@ -597,3 +597,27 @@ TEST_F(OpenDeathTest, AnUnhandledFailureNamesTheUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST(OpenDescriptors, DescriptorZeroIsARealDescriptor) {
+    // Standard input closed: the next descriptor the system gives is 0.
+    EXPECT_EXIT(
+        {
+            bool kept = false;
+            {
+                temp_dir dir;
+                close(STDIN_FILENO);
+                const int64_t recl = 8;
+                const bool opened = open_unit(10, "d.bin", specs{{OPEN_ACCESS, "DIRECT"}}, &recl).code == 0;
+                const unit_record *u = record_of(10);
+                kept = opened && u->fd > 0 && fcntl(u->fd, F_GETFD) != -1 && is_connected(u);
+            }
+            _exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

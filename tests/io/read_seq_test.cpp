@@ -4,7 +4,10 @@
 // refusals of the set-up.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -441,6 +444,40 @@ TEST_F(Read, AChildReadOnAnInternalFileHandsItsPositionBack) {
     ASSERT_EQ(__TAVf2003_end_read_sequential(&child), 0);
     EXPECT_EQ(parent.pos, 5);
     __TAVf2003_end_child_ifile(unit, &ifile);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+void on_alarm(int) {}
+
+TEST_F(Read, AReadInterruptedByASignalIsRetried) {
+    ASSERT_EQ(mkfifo("slow", 0600), 0);
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        const int fd = open("slow", O_WRONLY);
+        usleep(300000);  // long enough for the reader to wait and be interrupted
+        const bool ok = fd >= 0 && write(fd, "late\n", 5) == 5;
+        _exit(ok ? 0 : 1);
+    }
+    struct sigaction action {};
+    action.sa_handler = on_alarm;  // no SA_RESTART: the wait ends with EINTR
+    struct sigaction saved {};
+    sigaction(SIGALRM, &action, &saved);
+    ASSERT_EQ(open_unit(29, "slow", specs{{OPEN_ACTION, "READ"}}).code, 0);
+    itimerval timer{};
+    timer.it_value.tv_usec = 50000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    EXPECT_EQ(read_record(29).record, "late");
+    EXPECT_EQ(read_record(29).code, -1);
+    sigaction(SIGALRM, &saved, nullptr);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "format/walk_memo.h"
+
+#include <climits>
+#include <cstring>
+
+#include "format/control_edits.h"
+
+namespace korvo::format {
+namespace {
+
+constexpr int kSlots = 4;
+constexpr int32_t kUnset = INT32_MIN;  // no walk sets a field to this
+constexpr char kUnsetChar = '\x7f';
+
+thread_local walk_memo memos[kSlots];
+
+// Takes a field's value into the memo when the walk set it, else puts the
+// saved value back.
+template <typename T>
+void take(T &field, T saved, T unset, uint32_t flag, T &into, uint32_t &set) {
+    if (field == unset) {
+        field = saved;
+    } else {
+        into = field;
+        set |= flag;
+    }
+}
+
+}  // namespace
+
+walk_memo &memo_for(const char *start) {
+    const auto h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start)) * 0x9E3779B97F4A7C15ull;
+    return memos[h >> 62];
+}
+
+bool memo_matches(const walk_memo &m, const io_context *ctx, int32_t mode) {
+    const char *start = ctx->format_pos;
+    if (m.span == 0 || m.mode != mode || start == nullptr || ctx->format_end == nullptr) return false;
+    // The text read must lie inside the format and be the same.
+    const int64_t room = ctx->format_end - start + 1;
+    if (m.span > room) return false;
+    int32_t i = 0;
+    for (; i + 8 <= m.span; i += 8)
+        if (std::memcmp(m.text + i, start + i, 8) != 0) return false;
+    if (i == m.span) return true;
+    if (room - i >= 8) {
+        // The format holds a whole word from here: compare the rest at once.
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, m.text + i, 8);
+        std::memcpy(&b, start + i, 8);
+        const uint64_t mask = ~uint64_t{0} >> (8 * (8 - (m.span - i)));
+        return ((a ^ b) & mask) == 0;
+    }
+    for (; i < m.span; ++i)
+        if (m.text[i] != start[i]) return false;
+    return true;
+}
+
+bool memo_refuses(const walk_memo &m, const io_context *ctx, int32_t mode) {
+    return m.refused && m.start == ctx->format_pos && m.last == ctx->format_end && m.mode == mode;
+}
+
+int32_t replay_walk(io_context *ctx, const walk_memo &m, int32_t mode) {
+    const int64_t high = walk_high(ctx);
+    const uint32_t set = m.set;
+    const memo_values &v = m.value;
+    if (set & MEMO_W) ctx->w = v.w;
+    if (set & MEMO_D) ctx->d = v.d;
+    if (set & MEMO_E) ctx->e = v.e;
+    if (set & MEMO_M) ctx->m = v.m;
+    if (set & MEMO_EDIT_CODE2) ctx->edit_code2 = v.edit_code2;
+    if ((set & MEMO_MODES) != 0) {
+        if (set & MEMO_K) ctx->k = v.k;
+        if (set & MEMO_SIGNED_VALUE) ctx->signed_value = v.signed_value;
+        if (set & MEMO_SIGN) set_sign_mode(ctx, v.sign);
+        if (set & MEMO_BLANK) set_blank_mode(ctx, v.blank);
+        if (set & MEMO_ROUND) set_round_mode(ctx, v.round);
+        if (set & MEMO_DECIMAL) set_decimal_mode(ctx, v.decimal);
+    }
+    ctx->repeat = m.repeat;
+    ctx->repeating = m.repeating;
+    ctx->edit_code = m.edit_code;
+    ctx->data_seen = 1;
+    ctx->format_pos += m.stop;
+    return stop_at_data_edit(ctx, high, mode, false);
+}
+
+walk_recorder::walk_recorder(io_context *ctx, int32_t mode, walk_memo &memo)
+    : ctx_(ctx), mode_(mode), memo_(memo), start_(ctx->format_pos), last_(ctx->format_end) {
+    saved_ = memo_values{ctx->w,    ctx->d,     ctx->e,     ctx->m,       ctx->k,         ctx->signed_value,
+                         ctx->sign, ctx->blank, ctx->round, ctx->decimal, ctx->edit_code2};
+    ctx->w = ctx->d = ctx->e = ctx->m = ctx->k = ctx->signed_value = kUnset;
+    ctx->sign = ctx->blank = ctx->round = kUnset;
+    ctx->decimal = ctx->edit_code2 = kUnsetChar;
+}
+
+void walk_recorder::finish(int32_t rc, bool simple) {
+    walk_memo m{};
+    memo_values &v = m.value;
+    take(ctx_->w, saved_.w, kUnset, MEMO_W, v.w, m.set);
+    take(ctx_->d, saved_.d, kUnset, MEMO_D, v.d, m.set);
+    take(ctx_->e, saved_.e, kUnset, MEMO_E, v.e, m.set);
+    take(ctx_->m, saved_.m, kUnset, MEMO_M, v.m, m.set);
+    take(ctx_->k, saved_.k, kUnset, MEMO_K, v.k, m.set);
+    take(ctx_->signed_value, saved_.signed_value, kUnset, MEMO_SIGNED_VALUE, v.signed_value, m.set);
+    take(ctx_->sign, saved_.sign, kUnset, MEMO_SIGN, v.sign, m.set);
+    take(ctx_->blank, saved_.blank, kUnset, MEMO_BLANK, v.blank, m.set);
+    take(ctx_->round, saved_.round, kUnset, MEMO_ROUND, v.round, m.set);
+    take(ctx_->decimal, saved_.decimal, kUnsetChar, MEMO_DECIMAL, v.decimal, m.set);
+    take(ctx_->edit_code2, saved_.edit_code2, kUnsetChar, MEMO_EDIT_CODE2, v.edit_code2, m.set);
+    if (rc != 0 || start_ == nullptr || last_ == nullptr) return;
+    m.start = start_;
+    m.last = last_;
+    m.mode = mode_;
+    const int64_t stop = ctx_->format_pos - start_;
+    // A stop at a data edit has looked at the character after it.
+    const int64_t span = stop + 1;
+    if (!simple || ctx_->edit_code == ')' || stop < 1 || span > kMemoText || span > last_ - start_ + 1) {
+        m.refused = true;
+        memo_ = m;
+        return;
+    }
+    m.span = static_cast<int32_t>(span);
+    m.edit_code = ctx_->edit_code;
+    m.stop = static_cast<int32_t>(stop);
+    m.repeat = ctx_->repeat;
+    m.repeating = ctx_->repeating;
+    std::memcpy(m.text, start_, static_cast<size_t>(span));
+    memo_ = m;
+}
+
+}  // namespace korvo::format

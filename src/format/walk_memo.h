@@ -1,0 +1,96 @@
+// Remembered walks of format text.
+//
+// A statement that reverts once per record walks the same short stretch of
+// its format again and again: from the reversion point to the data edit,
+// and from after the data edit to the final parenthesis.  A walk over such
+// a stretch depends on nothing but its characters and the direction of the
+// transfer when it passes only blanks, commas, mode edits and scale factors
+// and then stops at a data edit (other than DT).  Such a walk is remembered, together with the characters it
+// read, and is replayed whenever a walk starts on the same characters: the
+// same fields are set to the same values, and the stop itself (tidemark,
+// pending move) runs as in the walk.  Walks from the reversion point use it.
+//
+// The memory belongs to the thread; entries are checked against the text
+// itself, never against an address alone, so a format text that changes or
+// is freed can never replay a walk it does not describe.
+#ifndef KORVO_FORMAT_WALK_MEMO_H
+#define KORVO_FORMAT_WALK_MEMO_H
+
+#include <cstdint>
+
+#include "korvo/records.h"
+
+namespace korvo::format {
+
+// Which fields of the context a remembered walk sets.
+enum memo_field_bit : uint32_t {
+    MEMO_W = 1u << 0,
+    MEMO_D = 1u << 1,
+    MEMO_E = 1u << 2,
+    MEMO_M = 1u << 3,
+    MEMO_K = 1u << 4,
+    MEMO_SIGNED_VALUE = 1u << 5,
+    MEMO_SIGN = 1u << 6,
+    MEMO_BLANK = 1u << 7,
+    MEMO_ROUND = 1u << 8,
+    MEMO_DECIMAL = 1u << 9,
+    MEMO_EDIT_CODE2 = 1u << 10,
+    MEMO_MODES = MEMO_K | MEMO_SIGNED_VALUE | MEMO_SIGN | MEMO_BLANK | MEMO_ROUND | MEMO_DECIMAL
+};
+
+constexpr int kMemoText = 40;
+
+// The values a remembered walk leaves in the context's fields.
+struct memo_values {
+    int32_t w, d, e, m, k, signed_value, sign, blank, round;
+    char decimal, edit_code2;
+};
+
+struct walk_memo {
+    const char *start;  // where the walk began (a hint; the text decides)
+    const char *last;   // the format's last character then
+    int32_t mode;
+    int32_t span;       // characters read from start, 0 when nothing is remembered
+    bool refused;       // the walk from start cannot be remembered
+    char edit_code;
+    int32_t stop;       // format_pos - start after the walk
+    int32_t repeat, repeating;
+    uint32_t set;       // memo_field_bit of the fields the walk set
+    memo_values value;
+    char text[kMemoText + 8];  // the characters read, then zeros for whole-word compares
+};
+
+// The thread's entry for a walk that starts at `start`.
+walk_memo &memo_for(const char *start);
+
+// Whether the entry remembers the walk from format_pos on the same text.
+bool memo_matches(const walk_memo &memo, const io_context *ctx, int32_t mode);
+
+// Whether the entry says that the walk from format_pos was found not to be
+// rememberable.
+bool memo_refuses(const walk_memo &memo, const io_context *ctx, int32_t mode);
+
+// Replays a remembered walk that stops at a data edit: 0 or the stop's code.
+int32_t replay_walk(io_context *ctx, const walk_memo &memo, int32_t mode);
+
+// Records one walk into an entry: set up before the walk (the fields it may
+// set are marked), finished after it with its result and whether it passed
+// only what a remembered walk may pass.  Fields the walk did not set keep
+// their values.
+class walk_recorder {
+  public:
+    walk_recorder(io_context *ctx, int32_t mode, walk_memo &memo);
+    void finish(int32_t rc, bool simple);
+
+  private:
+    io_context *ctx_;
+    int32_t mode_;
+    walk_memo &memo_;
+    const char *start_;
+    const char *last_;
+    memo_values saved_;
+};
+
+}  // namespace korvo::format
+
+#endif  // KORVO_FORMAT_WALK_MEMO_H
