@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kBadCharacterEdit = 145;
 constexpr int32_t kOutput = 2;
-// Not a condition code: the library this tool was built on has no real output.
-constexpr int32_t kNotInThisBuild = -1000;
 
 int32_t write_integer(io_context *ctx, bool dusty, int bytes, int64_t v) {
     switch (bytes) {
@@ -61,7 +59,6 @@ int32_t write_character(statement_frame &frame, const item_type &type, const std
     return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kOutput) : __TAVf2003_maybe_next_edit(ctx, kOutput);
 }
 
-#if KORVO_TOOL_REAL_OUTPUT
 int32_t write_real(io_context *ctx, bool dusty, int bytes, double v) {
     if (bytes == 4) {
         const float f = static_cast<float>(v);
@@ -80,7 +77,6 @@ int32_t write_complex(io_context *ctx, bool dusty, int bytes, double re, double 
     }
     return dusty ? __TAVf2003_dusty_fmt_write_dc(ctx, re, im) : __TAVf2003_fmt_write_dc(ctx, re, im);
 }
-#endif
 
 int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, const std::string &text) {
     item_value value;
@@ -93,18 +89,12 @@ int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, c
             return write_logical(ctx, dusty, type.bytes, value.integer);
         case item_kind::character:
             return write_character(frame, type, text);
-#if KORVO_TOOL_REAL_OUTPUT
         case item_kind::real:
             return write_real(ctx, dusty, type.bytes, value.re);
         case item_kind::complex:
             return write_complex(ctx, dusty, type.bytes, value.re, value.im);
-#else
-        case item_kind::real:
-        case item_kind::complex:
-            break;
-#endif
     }
-    return kNotInThisBuild;
+    return 0;
 }
 
 // The list items of the statement set up in frame: the format, the modes,
@@ -141,10 +131,6 @@ int32_t transfer_items(statement_frame &frame, const options &opts, size_t &fail
             }
         }
         rc = write_value(frame, opts.dusty, *type, text);
-        if (rc == kNotInThisBuild) {
-            usage_error("real and complex items are not in this build yet", text.c_str());
-            return kUsage;
-        }
         if (rc != 0) break;
     }
     return rc;
@@ -160,7 +146,6 @@ void release_format(io_context &ctx) {
     ctx.compiled_buf = nullptr;
 }
 
-#if KORVO_TOOL_EXTERNAL_WRITE
 constexpr int64_t kFileUnit = 10, kStandardOutput = 6;
 
 // OPEN (unit, FILE=path, STATUS='REPLACE', ACTION='WRITE').
@@ -214,34 +199,13 @@ int write_to_unit(const options &opts) {
     f90_io_finish();
     return status;
 }
-#endif
 
 }  // namespace
 
 int run_write(const options &opts) {
     for (const std::string &t : opts.types)
         if (!parse_type(t)) return usage_error("unknown item type", t.c_str());
-#if KORVO_TOOL_EXTERNAL_WRITE
     return write_to_unit(opts);
-#else
-    if (opts.file || opts.unit) return usage_error("write", "--file and --unit wait for external WRITE");
-    // Until the library writes to units, the records go to a buffer of the
-    // tool through the context's record and overflow routines.
-    statement_frame frame;
-    record_collector out;
-    out.begin(frame);
-    size_t failed_at = opts.operands.size();
-    const int32_t rc = transfer_items(frame, opts, failed_at);
-    release_format(frame.ctx);
-    if (rc == kUsage) return 2;
-    if (rc != 0) {
-        std::fputs(out.text().c_str(), stdout);
-        return report_condition(opts, frame, rc, nullptr, 0, where_of(opts, failed_at));
-    }
-    out.end(frame);
-    std::fputs(out.text().c_str(), stdout);
-    return 0;
-#endif
 }
 
 }  // namespace korvo_tool
