@@ -1,15 +1,20 @@
 ! The same WRITE statements on two files, through the korvo binding and
-! through gfortran's own I/O: the files must be byte for byte the same.
-! Then a line on unit 6 of the standard connection.
+! through gfortran's own I/O: the files must be byte for byte the same, and
+! a READ through the binding gets the values back.  Then a line on unit 6 of
+! the standard connection.
 program compare_write
     use, intrinsic :: iso_c_binding
     use korvo_io
     use korvo_io_write
+    use korvo_io_input
     implicit none
     type(korvo_statement) :: s
     character(len=80) :: msg
     character(len=:), allocatable :: ours, theirs
     integer :: ios
+    integer(c_int32_t) :: n
+    logical :: flag
+    character(len=4) :: word
 
     call korvo_open(41, 'korvo_write.txt', 'REPLACE', 'WRITE', ios, msg)
     if (ios /= 0) error stop 'OPEN failed'
@@ -39,6 +44,18 @@ program compare_write
     write (42, '(A,Z4)') ' z=', 255
     write (42, '(A3,T2,A1,TR2,L1,TL4,A2)') 'abc', 'X', .false., 'yz'
     close (42)
+
+    ! READ (51, '(1X,I5,2X,L2,A4)') n, flag, word from the file korvo wrote.
+    call korvo_open(51, 'korvo_write.txt', 'OLD', 'READ', ios, msg)
+    call korvo_begin_read(s, 51, '(1X,I5,2X,L2,A4)', msg)
+    call korvo_get(s, n); call korvo_get(s, flag); call korvo_get(s, word)
+    call korvo_end_read(s)
+    call korvo_close(51, '', ios)
+    if (s%iostat /= 0 .or. n /= 42 .or. .not. flag .or. word /= 'hell') then
+        print '(A,I0,A,I0,A,L1,2A)', 'READ back: iostat ', s%iostat, ' n=', n, ' flag=', flag, ' word=', word
+        error stop 1
+    end if
+    print '(A)', 'READ through the binding gets 42, T and hell back'
 
     ours = contents('korvo_write.txt')
     theirs = contents('gfortran_write.txt')
