@@ -77,8 +77,7 @@ template <class Field>
 int32_t scan_I(io_context *ctx, const Field &f, integer_kind kind, int_value &out) {
     const bool blank_zero = ctx->blank == 1;
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     bool negative = false;
     if (i < n && (f.at(i) == '+' || f.at(i) == '-')) {
         negative = f.at(i) == '-';
@@ -125,8 +124,7 @@ int32_t scan_BOZ(io_context *ctx, const Field &f, int radix, integer_kind kind, 
     const bool blank_zero = ctx->blank == 1;
     const int shift = shift_of(radix);
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     uint64_t v = 0;
     for (; i < n; ++i) {
         const int32_t c = f.at(i);

@@ -60,8 +60,7 @@ template <class Field>
 int32_t scan(const Field &f, const real_field_modes &m, real_text &t) {
     t = real_text{};
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     if (i == n) return 0;  // an empty field is zero
     if (f.at(i) == '+' || f.at(i) == '-') {
         t.negative = f.at(i) == '-';

@@ -64,6 +64,8 @@ const integer_case kIntegerCases[] = {
     {"embedded_blank_null", "1 2  ", "(I5)", 4, nullptr, 0, 12},
     {"embedded_blank_zero", "1 2  ", "(I5)", 4, "ZERO", 0, 10200},
     {"tab_is_blank", "\t12", "(I3)", 4, nullptr, 0, 12},
+    {"long_blank_run_then_tab", "          \t   42", "(I16)", 4, nullptr, 0, 42},
+    {"sixteen_blanks", "                ", "(I16)", 4, nullptr, 0, 0},
     {"all_blank", "   ", "(I3)", 4, nullptr, 0, 0},
     {"sign_then_blanks_zero", "-  ", "(I3)", 4, "ZERO", 0, 0},
     {"most_negative_4", "-2147483648", "(I11)", 4, nullptr, 0, INT32_MIN},
