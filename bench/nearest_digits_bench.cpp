@@ -42,9 +42,11 @@ const std::vector<double> &field_magnitudes() {
     return v;
 }
 
+// Arguments: the digit count, and 0 for every magnitude, 1 for |x| from
+// 1e-3 to 1e12.
 void KorvoScientific(benchmark::State &state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
-    const std::vector<double> &v = all_magnitudes();
+    const std::vector<double> &v = state.range(1) == 0 ? all_magnitudes() : field_magnitudes();
     char digits[32];
     size_t i = 0;
     for (auto _ : state) {
@@ -56,7 +58,7 @@ void KorvoScientific(benchmark::State &state) {
 
 void ToCharsScientific(benchmark::State &state) {
     const int precision = static_cast<int>(state.range(0)) - 1;
-    const std::vector<double> &v = all_magnitudes();
+    const std::vector<double> &v = state.range(1) == 0 ? all_magnitudes() : field_magnitudes();
     char text[48];
     size_t i = 0;
     for (auto _ : state) {
@@ -118,8 +120,8 @@ void ToCharsFixed(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(KorvoScientific)->Arg(17)->Arg(9)->Arg(1);
-BENCHMARK(ToCharsScientific)->Arg(17)->Arg(9)->Arg(1);
+BENCHMARK(KorvoScientific)->Args({17, 0})->Args({9, 0})->Args({1, 0})->Args({17, 1});
+BENCHMARK(ToCharsScientific)->Args({17, 0})->Args({9, 0})->Args({1, 0})->Args({17, 1});
 BENCHMARK(KorvoFixed)->Arg(6)->Arg(0);
 BENCHMARK(ToCharsFixed)->Arg(6)->Arg(0);
 BENCHMARK(KorvoFixedAllMagnitudes)->Arg(6);

@@ -4,6 +4,7 @@
 program compare_input
     use, intrinsic :: iso_c_binding
     use korvo_io
+    use korvo_io_input
     implicit none
     type(korvo_statement) :: s
     character(len=80) :: msg

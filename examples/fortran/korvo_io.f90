@@ -231,6 +231,35 @@ module korvo_io
             integer(c_int64_t), value :: len
         end function
 
+        ! WRITE on a unit (this library's extension beside the READ pair), the
+        ! start-up connection of units 0, 5 and 6 to the standard streams,
+        ! and ADVANCE=.
+        integer(c_int32_t) function korvo_write_seq(file, line, ctx, unit, pos, iomsg, iomsg_len, cond_flags) &
+                bind(c, name='korvo_write_seq')
+            import :: korvo_context, c_char, c_int32_t, c_int64_t, c_ptr
+            character(kind=c_char), intent(in) :: file(*)
+            integer(c_int32_t), value :: line
+            type(korvo_context), intent(inout) :: ctx
+            integer(c_int64_t), value :: unit
+            type(c_ptr), value :: pos
+            character(kind=c_char), intent(inout) :: iomsg(*)
+            integer(c_int64_t), value :: iomsg_len
+            integer(c_int32_t), value :: cond_flags
+        end function
+        integer(c_int32_t) function korvo_end_write_sequential(ctx) bind(c, name='korvo_end_write_sequential')
+            import :: korvo_context, c_int32_t
+            type(korvo_context), intent(inout) :: ctx
+        end function
+        subroutine korvo_connect_standard_units() bind(c, name='korvo_connect_standard_units')
+        end subroutine
+        integer(c_int32_t) function korvo_set_ioctx_advance(ctx, value, value_len) &
+                bind(c, name='__TAVf2003_set_ioctx_advance')
+            import :: korvo_context, c_char, c_int32_t, c_int64_t
+            type(korvo_context), intent(inout) :: ctx
+            character(kind=c_char), intent(in) :: value(*)
+            integer(c_int64_t), value :: value_len
+        end function
+
         ! __TAVf2003_ioerr for a code whose message takes no insertion.
         integer(c_int32_t) function korvo_ioerr0(ctx, code) bind(c, name='__TAVf2003_ioerr')
             import :: korvo_context, c_int32_t
@@ -255,11 +284,9 @@ module korvo_io
     end interface
     public :: korvo_put, korvo_begin_write, korvo_end_write, korvo_current_edit
     public :: korvo_open, korvo_close, korvo_endfile, korvo_begin_read, korvo_end_read
-    public :: korvo_get, korvo_begin_internal_read, korvo_end_internal_read
-
-    interface korvo_get
-        module procedure get_i4, get_i8, get_l, get_r4, get_r8, get_a
-    end interface
+    public :: korvo_read_internal_file_line, korvo_end_read_internal, korvo_fmt_read_i, korvo_fmt_read_i4
+    public :: korvo_fmt_read_l, korvo_fmt_read_r, korvo_fmt_read_d, korvo_input_format_a
+    public :: korvo_write_seq, korvo_end_write_sequential, korvo_connect_standard_units, korvo_set_ioctx_advance
 
 contains
 
@@ -407,69 +434,6 @@ contains
     subroutine korvo_end_read(s)
         type(korvo_statement), intent(inout) :: s
         if (s%iostat == 0) s%iostat = korvo_end_read_sequential(s%ctx)
-    end subroutine
-
-    ! READ (var, fmt, IOSTAT=, IOMSG=iomsg), END= and ERR= handled.
-    subroutine korvo_begin_internal_read(s, var, fmt, iomsg)
-        type(korvo_statement), intent(inout) :: s
-        character(len=*), intent(inout), target :: var
-        character(len=*), intent(in) :: fmt
-        character(len=*), intent(inout) :: iomsg
-        s%ctx = korvo_context()
-        s%fmt = fmt
-        call korvo_scalar_ifilex(s%ifile, var, len(var, c_int64_t), korvo_default_character)
-        s%iostat = korvo_read_internal_file_line('korvo_io.f90' // c_null_char, 0_c_int32_t, s%ctx, s%ifile, &
-                                                 iomsg, len(iomsg, c_int64_t), ior(korvo_cond_end, korvo_cond_err))
-        if (s%iostat == 0) s%iostat = korvo_establish_format(s%ctx, s%fmt, len(s%fmt, c_int64_t), korvo_input)
-    end subroutine
-
-    subroutine korvo_end_internal_read(s)
-        type(korvo_statement), intent(inout) :: s
-        if (s%iostat == 0) s%iostat = korvo_end_read_internal(s%ctx)
-    end subroutine
-
-    subroutine get_i4(s, v)
-        type(korvo_statement), intent(inout) :: s
-        integer(c_int32_t), intent(inout) :: v
-        if (s%iostat == 0) s%iostat = korvo_fmt_read_i(s%ctx, v)
-    end subroutine
-    subroutine get_i8(s, v)
-        type(korvo_statement), intent(inout) :: s
-        integer(c_int64_t), intent(inout) :: v
-        if (s%iostat == 0) s%iostat = korvo_fmt_read_i4(s%ctx, v)
-    end subroutine
-    subroutine get_l(s, v)
-        type(korvo_statement), intent(inout) :: s
-        logical, intent(inout) :: v
-        integer(c_int32_t) :: truth
-        if (s%iostat /= 0) return
-        s%iostat = korvo_fmt_read_l(s%ctx, truth)
-        if (s%iostat == 0) v = truth /= 0
-    end subroutine
-    subroutine get_r4(s, v)
-        type(korvo_statement), intent(inout) :: s
-        real(c_float), intent(inout) :: v
-        if (s%iostat == 0) s%iostat = korvo_fmt_read_r(s%ctx, v)
-    end subroutine
-    subroutine get_r8(s, v)
-        type(korvo_statement), intent(inout) :: s
-        real(c_double), intent(inout) :: v
-        if (s%iostat == 0) s%iostat = korvo_fmt_read_d(s%ctx, v)
-    end subroutine
-    subroutine get_a(s, v)
-        type(korvo_statement), intent(inout) :: s
-        character(len=*), intent(inout) :: v
-        character :: edit
-        if (s%iostat /= 0) return
-        s%iostat = korvo_definitely_next_edit(s%ctx, korvo_input)
-        if (s%iostat /= 0) return
-        edit = korvo_current_edit(s)
-        if (edit /= 'A' .and. edit /= 'G') then
-            s%iostat = korvo_ioerr0(s%ctx, 145_c_int32_t)
-            return
-        end if
-        s%iostat = korvo_input_format_a(s%ctx, v, len(v, c_int64_t))
-        if (s%iostat == 0) s%iostat = korvo_maybe_next_edit(s%ctx, korvo_input)
     end subroutine
 
 end module korvo_io

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decimal/dd_format_field.h"
+#include "decimal/directed_digits.h"
 #include "decimal/fast_text.h"
 #include "decimal/nearest_digits.h"
 #include "korvo/decimal.h"
@@ -63,8 +64,8 @@ int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, ch
 
 }  // namespace
 
-int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer, int64_t size,
-                      int32_t *status, double x) {
+int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer,
+                      int64_t size, int32_t *status, double x) {
     *status = 0;
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0), k = ops->k;
     if (w > size) __TAVf2003_crash("d_format_E buffer too small");
@@ -75,7 +76,11 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         std::memcpy(buffer, text, static_cast<size_t>(len));
         return static_cast<int32_t>(right_justify(buffer, len, w));
     }
-    if (!fast_rounding(mode->round)) {
+    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
+    // converted ones they are zeros.
+    const int64_t significant = k <= 0 ? d + k : d + 1;
+    const bool nearest = fast_rounding(mode->round);
+    auto exact = [&]() -> int32_t {
         if (int32_t rc = __TAVf2003_dd_format_E(buffer, nullptr, ops, mode, letter, size, x, 0)) {
             *status = rc;
             return 0;
@@ -84,7 +89,10 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         int64_t len = size;
         while (len > 0 && buffer[len - 1] == ' ') --len;
         return static_cast<int32_t>(len);
-    }
+    };
+    // The other modes round the digits of the nearest conversion at three
+    // more places, when those decide them.
+    if (!nearest && significant > kFastSignificantDigits) return exact();
     if (!(-d < k && k <= d + 1)) {
         *status = kStatusScaleFactor;
         return 0;
@@ -111,22 +119,25 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     };
     if (pad < 0) return stars();
 
-    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
-    // converted ones they are zeros.
-    const int64_t significant = k <= 0 ? d + k : d + 1;
     const int64_t converted = std::min<int64_t>(significant, kFastSignificantDigits);
     char digits[kFastSignificantDigits];
     int64_t exponent = 0;
     if (x == 0) {
         std::memset(digits, '0', static_cast<size_t>(converted));
-    } else {
+    } else if (nearest) {
         exponent = nearest_scientific(x, static_cast<int32_t>(converted), digits) + 1 - k;
+    } else {
+        int32_t e = 0;
+        if (!directed_scientific(x, static_cast<int32_t>(converted), mode->round, digits, &e)) return exact();
+        exponent = e + 1 - k;
     }
 
     // The exponent goes at the end of the field; its length is known first.
     char tail[32];
     const int64_t tail_len = exponent_text(tail, exponent, ew, ops->e >= 0, letter);
     if (tail_len < 0) {
+        // The exact route writes asterisks there.
+        if (!nearest) return stars();
         *status = kStatusExponentTooLarge;
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "decimal/dd_format_field.h"
+#include "decimal/directed_digits.h"
 #include "decimal/fast_text.h"
 #include "decimal/nearest_digits.h"
 #include "korvo/decimal.h"
@@ -89,40 +90,15 @@ int64_t right_justify(char *text, int64_t len, int64_t w) {
     return w;
 }
 
-int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, int32_t *owed,
-                    double x) {
+namespace {
+
+// Lays out the F text of x from the digits of |x| * 10^converted (n of
+// them, no leading zeros), with fraction - converted zeros after them and
+// `owed` zeros owed beyond the text.
+int32_t layout_F(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, double x,
+                 const char *digits, int64_t n, int64_t converted, int64_t fraction, int64_t owed) {
     const int64_t w = ops->w;
-    if (owed != nullptr) *owed = 0;
-    if (!std::isfinite(x)) {
-        char text[16];
-        const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
-        if (len > size) __TAVf2003_crash("d_format_F buffer too small");
-        std::memcpy(buffer, text, static_cast<size_t>(len));
-        return static_cast<int32_t>(len);
-    }
-    if (!fast_rounding(mode->round)) return exact_text(ops, mode, buffer, size, x);
-
-    double value = x;
-    if (ops->k != 0) {
-        value = scaled(x, ops->k);
-        // Past the range of a double the exact route applies the factor.
-        if (!std::isfinite(value)) {
-            const real_mode nearest{4, mode->sign, mode->decimal};
-            return exact_text(ops, &nearest, buffer, size, x);
-        }
-    }
-
-    const int64_t d = std::max<int32_t>(ops->d, 0);
-    int64_t fraction = d;
-    if (owed != nullptr && d > kFastFractionDigits - 1) {
-        fraction = kFastFractionDigits;
-        *owed = static_cast<int32_t>(d - kFastFractionDigits);
-    }
-    const int64_t converted = std::min(fraction, kExactFractionDigits);
-    char digits[310 + kExactFractionDigits + 2];
-    const int64_t n = nearest_fixed(value, static_cast<int32_t>(converted), digits);
     const int64_t int_digits = n > converted ? n - converted : 0;
-
     // The sign without a branch on it: values of either sign come mixed.
     const bool negative = std::signbit(x);
     const bool has_sign = negative || mode->sign == kSignPlus;
@@ -130,8 +106,7 @@ int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffe
     int64_t len = has_sign + std::max<int64_t>(int_digits, 1) + 1 + fraction;
     // The zero before the decimal symbol goes for the minimal width, and
     // when it alone keeps the field from fitting.
-    const int64_t owed_zeros = owed != nullptr ? *owed : 0;
-    const bool drop_zero = int_digits == 0 && fraction > 0 && (w == 0 || len + owed_zeros == w + 1);
+    const bool drop_zero = int_digits == 0 && fraction > 0 && (w == 0 || len + owed == w + 1);
     if (drop_zero) --len;
     if (len > size) __TAVf2003_crash("d_format_F buffer too small");
 
@@ -152,6 +127,56 @@ int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffe
     p += shown;
     std::memset(p, '0', static_cast<size_t>(fraction - converted));
     return static_cast<int32_t>(len);
+}
+
+}  // namespace
+
+int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                        double x) {
+    const int64_t d = std::max<int32_t>(ops->d, 0);
+    if (ops->k != 0 || d > kFastFractionDigits || !std::isfinite(x)) return -1;
+    char digits[313 + kFastFractionDigits];
+    int32_t n = 0;
+    if (x != 0 && !directed_fixed(x, static_cast<int32_t>(d), mode->round, digits, &n)) return -1;
+    return layout_F(ops, mode, buffer, size, x, digits, n, d, d, 0);
+}
+
+int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                    int32_t *owed, double x) {
+    const int64_t w = ops->w;
+    if (owed != nullptr) *owed = 0;
+    if (!std::isfinite(x)) {
+        char text[16];
+        const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
+        if (len > size) __TAVf2003_crash("d_format_F buffer too small");
+        std::memcpy(buffer, text, static_cast<size_t>(len));
+        return static_cast<int32_t>(len);
+    }
+    if (!fast_rounding(mode->round)) {
+        const int32_t len = directed_F_text(ops, mode, buffer, size, x);
+        return len >= 0 ? len : exact_text(ops, mode, buffer, size, x);
+    }
+
+    double value = x;
+    if (ops->k != 0) {
+        value = scaled(x, ops->k);
+        // Past the range of a double the exact route applies the factor.
+        if (!std::isfinite(value)) {
+            const real_mode nearest{4, mode->sign, mode->decimal};
+            return exact_text(ops, &nearest, buffer, size, x);
+        }
+    }
+
+    const int64_t d = std::max<int32_t>(ops->d, 0);
+    int64_t fraction = d;
+    if (owed != nullptr && d > kFastFractionDigits - 1) {
+        fraction = kFastFractionDigits;
+        *owed = static_cast<int32_t>(d - kFastFractionDigits);
+    }
+    const int64_t converted = std::min(fraction, kExactFractionDigits);
+    char digits[310 + kExactFractionDigits + 2];
+    const int64_t n = nearest_fixed(value, static_cast<int32_t>(converted), digits);
+    return layout_F(ops, mode, buffer, size, x, digits, n, converted, fraction, owed != nullptr ? *owed : 0);
 }
 
 int32_t fast_format_F(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,

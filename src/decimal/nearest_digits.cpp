@@ -107,7 +107,7 @@ struct scaled {
     }
     out.exact = q >= 0 && q <= kPow10LastExact;
     // A fraction of 0.111...1 might carry into the integer part.
-    return out.exact || out.fraction != ~uint64_t{0};
+    return out.exact | (out.fraction != ~uint64_t{0});
 }
 
 constexpr uint64_t kHalf = uint64_t{1} << 63;
@@ -118,13 +118,6 @@ constexpr uint64_t kHalf = uint64_t{1} << 63;
     if (v.exact) return v.fraction > kHalf || (v.fraction == kHalf && (v.rest || (v.integer & 1) != 0));
     decided = v.fraction != kHalf - 1;  // only 0.0111...1 can reach one half
     return v.fraction >= kHalf;
-}
-
-// Whether (v.integer + v.fraction) / 10 rounds up to nearest, ties to even.
-[[gnu::always_inline]] inline bool tenth_rounds_up(const scaled &v, uint64_t tenth, uint64_t last) {
-    if (last != 5) return last > 5;  // 4 + a fraction reaching 1 is excluded by scale()
-    if (!v.exact) return true;       // the true fraction is above zero
-    return v.fraction != 0 || v.rest || (tenth & 1) != 0;
 }
 
 // The eight decimal digits of v < 10^8 as ASCII bytes, the first digit in
@@ -261,17 +254,20 @@ int32_t nearest_scientific(double x, int32_t count, char *digits) {
         if (scale(v.m, v.e, count - 1 - e10, p)) {
             const uint64_t longer = p.integer >= kPowersOfTen[static_cast<size_t>(count)];
             const uint64_t tenth = p.integer / 10, last = p.integer % 10;
-            uint64_t whole_up, tenth_up;  // 0 or 1, chosen without branches on random data
-            bool decided = true;
-            if (!p.exact) {
-                // The true fraction is above the product's: 5 and any fraction rounds up.
-                whole_up = p.fraction >> 63;
-                tenth_up = last >= 5;
-                decided = longer || p.fraction != kHalf - 1;
-            } else {
-                whole_up = rounds_up(p, decided);
-                tenth_up = tenth_rounds_up(p, tenth, last);
-            }
+            // The rounding of the value and of its tenth.  Without an exact
+            // product (the powers 10^0..10^55 are exact) the true fraction
+            // is above the product's: one half, or 5 and no fraction, round
+            // up, and only 0.0111...1 might reach one half.  With one, those
+            // are ties or above them by the rest.  Bit operations rather than
+            // branches where the outcome follows the data.
+            const uint64_t f = p.fraction;
+            uint64_t whole_up = f >> 63;
+            uint64_t tenth_up = last >= 5;
+            if (f == kHalf) [[unlikely]]
+                whole_up = !p.exact | p.rest | (p.integer & 1);
+            if ((last == 5) & (f == 0)) [[unlikely]]
+                tenth_up = !p.exact | p.rest | (tenth & 1);
+            const bool decided = p.exact | (longer != 0) | (f != kHalf - 1);
             if (decided) {
                 const uint64_t choose = 0 - longer;
                 uint64_t d = ((tenth + tenth_up) & choose) | ((p.integer + whole_up) & ~choose);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decimal/dd_format_field.h"
+#include "decimal/directed_digits.h"
 #include "decimal/fast_text.h"
 #include "decimal/nearest_digits.h"
 #include "format/context.h"
@@ -31,6 +32,10 @@ int64_t rounded_exponent(double x, int64_t digits, const real_mode &mode) {
     digits = std::min(digits, kMostSignificant);
     char text[kMostSignificant + 16];
     if (fast_rounding(mode.round)) return decimal::nearest_scientific(x, static_cast<int32_t>(digits), text);
+    int32_t rounded = 0;
+    if (digits <= decimal::kFastSignificantDigits &&
+        decimal::directed_scientific(x, static_cast<int32_t>(digits), mode.round, text, &rounded))
+        return rounded;
     // The exact 1PEw.(digits-1)E3 field: "d.ddd" then "E", the sign and
     // three exponent digits.
     const edit_operands ops{0, static_cast<int32_t>(digits - 1), 3, 1};
@@ -110,8 +115,8 @@ int32_t format_EN(io_context *ctx, double x) {
         // unrounded value asks for: the field of two more characters shows
         // whether the rounded value fits.
         const edit_operands wider{ops.w + 2, ops.d, ops.e, ops.k};
-        if (__TAVf2003_dd_format_E(field, nullptr, &wider, &mode, 'N', size + 2, x, 0) == 0 && field[0] == ' ' &&
-            field[1] == ' ')
+        if (__TAVf2003_dd_format_E(field, nullptr, &wider, &mode, 'N', size + 2, x, 0) == 0 &&
+            field[0] == ' ' && field[1] == ' ')
             return ioctx_put_chars(ctx, field + 2, size);
         std::memset(field, '*', static_cast<size_t>(size));
     }

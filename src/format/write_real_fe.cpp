@@ -1,5 +1,7 @@
 // F, E and D editing of a real value into the record.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "decimal/fast_text.h"
@@ -57,13 +59,33 @@ int32_t exact_F_unbounded(io_context *ctx, const edit_operands *ops, const real_
     return ioctx_put_chars(ctx, area.data(), out.used);
 }
 
+// 10^i for i = 0..308 in double arithmetic (each within a few units in the
+// last place of the power).
+constexpr std::array<double, 309> kPowersOfTen = [] {
+    std::array<double, 309> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// Whether the F field of finite x under ops (w > 0, no scale factor) is
+// asterisks without converting anything: |x| >= 10^(w-d-1) has at least
+// w - d integer digits, which with the decimal symbol and d fraction digits
+// exceed w.  The bound is doubled to cover the inexact powers.
+bool surely_too_wide(const edit_operands &ops, double x) {
+    const int64_t e = static_cast<int64_t>(ops.w) - std::max<int32_t>(ops.d, 0) - 1;
+    if (ops.k != 0 || ops.w <= 0 || e < 0 || e > 307 || !std::isfinite(x)) return false;
+    return std::fabs(x) >= 2 * kPowersOfTen[static_cast<size_t>(e)];
+}
+
 }  // namespace
 
 field_area::field_area(int64_t size) {
     if (size <= kLocal) return;
     data_ = static_cast<char *>(__TAVf2003_oAlloc(size));
     if (data_ == nullptr)
-        __TAVf2003_crash("No memory for a real output field of %lld characters", static_cast<long long>(size));
+        __TAVf2003_crash("No memory for a real output field of %lld characters",
+                         static_cast<long long>(size));
     size_ = size;
 }
 
@@ -74,12 +96,21 @@ field_area::~field_area() {
 bool build_F_field(const edit_operands &ops, const real_mode &mode, double x, field_area &area) {
     const int64_t w = ops.w;
     char *text = area.data();
-    if (!fast_rounding(mode.round)) {
-        __TAVf2003_dd_format_F(text, nullptr, &ops, &mode, area.size(), x, 0);
-        return text[0] != '*';
+    if (surely_too_wide(ops, x)) {
+        std::memset(text, '*', static_cast<size_t>(w));
+        return false;
     }
     int32_t owed = 0;
-    const int64_t len = decimal::fast_F_text(&ops, &mode, text, area.size(), &owed, x);
+    int64_t len;
+    if (!fast_rounding(mode.round)) {
+        len = decimal::directed_F_text(&ops, &mode, text, area.size(), x);
+        if (len < 0) {
+            __TAVf2003_dd_format_F(text, nullptr, &ops, &mode, area.size(), x, 0);
+            return text[0] != '*';
+        }
+    } else {
+        len = decimal::fast_F_text(&ops, &mode, text, area.size(), &owed, x);
+    }
     if (len + owed > w) {
         std::memset(text, '*', static_cast<size_t>(w));
         return false;
@@ -92,7 +123,17 @@ bool build_F_field(const edit_operands &ops, const real_mode &mode, double x, fi
 int32_t format_F(io_context *ctx, const edit_operands *ops, double x) {
     const real_mode mode = real_mode_of(ctx);
     const int64_t w = ops->w;
-    if (!fast_rounding(mode.round)) {
+    if (surely_too_wide(*ops, x)) return __TAVf2003_stars(ctx, w);
+    // The text (a sign, 309 integer digits, the decimal symbol and 344
+    // fraction digits at most) and the zeros owed after it.
+    field_area area(field_area::kLocal);
+    int32_t owed = 0;
+    int64_t len = -1;
+    if (fast_rounding(mode.round))
+        len = decimal::fast_F_text(ops, &mode, area.data(), area.size(), &owed, x);
+    else if (std::isfinite(x))
+        len = decimal::directed_F_text(ops, &mode, area.data(), area.size(), x);
+    if (len < 0) {
         if (w > 0 && w <= field_area::kLocal) {
             field_area area(w);
             __TAVf2003_dd_format_F(area.data(), nullptr, ops, &mode, w, x, 0);
@@ -103,11 +144,6 @@ int32_t format_F(io_context *ctx, const edit_operands *ops, double x) {
         char_sink sink{ctx, put_character, 0};
         return __TAVf2003_dd_format_F(nullptr, &sink, ops, &mode, 0, x, 0);
     }
-    // The text (a sign, 309 integer digits, the decimal symbol and 344
-    // fraction digits at most) and the zeros owed after it.
-    field_area area(field_area::kLocal);
-    int32_t owed = 0;
-    const int64_t len = decimal::fast_F_text(ops, &mode, area.data(), area.size(), &owed, x);
     const int64_t text = len + owed;
     if (w > 0 && text > w) return __TAVf2003_stars(ctx, w);
     const int64_t blanks = w > 0 ? w - text : 0;
@@ -124,30 +160,24 @@ int32_t etype_format(io_context *ctx, const edit_operands *ops, char letter, dou
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0);
     const int64_t size = w >= 1 ? w : ops->e > 0 ? d + 5 + ops->e : d + 7;
     field_area area(size + 1);
-    int64_t n;
-    if (fast_rounding(mode.round)) {
-        int32_t status = 0;
-        n = decimal::fast_format_E(ops, &mode, letter, area.data(), size, &status, x);
-        if (n == 0) {
-            switch (status) {
-                case 0:
-                    return 0;
-                case kScaleFactorRange:
-                    return __TAVf2003_ioerr(ctx, kScaleFactorRange, ops->k, ops->d);
-                case kExponentTooLarge:
+    // Under the other rounding modes the text is the exact formatter's
+    // (or the same digits from the nearest conversion, when they decide
+    // them), and its results other than 102 are handed back.
+    int32_t status = 0;
+    const int64_t n = decimal::fast_format_E(ops, &mode, letter, area.data(), size, &status, x);
+    if (n == 0) {
+        switch (status) {
+            case 0:
+                return 0;
+            case kScaleFactorRange:
+                return __TAVf2003_ioerr(ctx, kScaleFactorRange, ops->k, ops->d);
+            case kExponentTooLarge:
+                if (fast_rounding(mode.round))
                     return __TAVf2003_ioerr(ctx, kExponentTooLarge, static_cast<int32_t>(letter));
-                default:
-                    __TAVf2003_crash("Unexpectable io error %d", status);
-            }
-        }
-    } else {
-        if (int32_t rc = __TAVf2003_dd_format_E(area.data(), nullptr, ops, &mode, letter, size, x, 0))
-            return rc == kScaleFactorRange ? __TAVf2003_ioerr(ctx, kScaleFactorRange, ops->k, ops->d) : rc;
-        n = w;
-        if (w < 1) {
-            // The minimal field, left-justified in the area.
-            n = size;
-            while (n > 0 && area.data()[n - 1] == ' ') --n;
+                return status;
+            default:
+                if (!fast_rounding(mode.round)) return status;
+                __TAVf2003_crash("Unexpectable io error %d", status);
         }
     }
     return ioctx_put_chars(ctx, area.data(), n);

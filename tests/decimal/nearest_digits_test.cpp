@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -258,6 +259,32 @@ TEST(NearestFixed, LongFractionsAndZero) {
             check_fixed(x, fraction);
             if (HasFatalFailure()) return;
         }
+}
+
+// The caller's rounding mode plays no part, on the short route or the exact
+// one (long digit strings, wide fixed results).
+TEST(NearestDigits, IgnoreTheCallersRoundingMode) {
+    std::mt19937_64 rng(77);
+    std::vector<double> values = {0.1, 2.5, 1.0 / 3, 9.995, 1e23, DBL_MAX, DBL_TRUE_MIN, 123456789.125};
+    for (int i = 0; i < 300; ++i) values.push_back(std::bit_cast<double>(rng() & 0x7fefffffffffffffu));
+    for (double x : values) {
+        if (x == 0) continue;
+        char want_e[64], want_f[400], got[400];
+        const int32_t e17 = nearest_scientific(x, 17, want_e), e40 = nearest_scientific(x, 40, want_e + 17);
+        const int32_t f6 = nearest_fixed(x, 6, want_f);
+        for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+            std::fesetround(mode);
+            const int32_t g17 = nearest_scientific(x, 17, got), g40 = nearest_scientific(x, 40, got + 17);
+            const int32_t g6 = nearest_fixed(x, 6, got + 57);
+            std::fesetround(FE_TONEAREST);
+            EXPECT_EQ(g17, e17);
+            EXPECT_EQ(g40, e40);
+            EXPECT_EQ(std::string(got, 57), std::string(want_e, 57)) << describe(x);
+            ASSERT_EQ(g6, f6);
+            EXPECT_EQ(std::string(got + 57, static_cast<size_t>(g6)), std::string(want_f, static_cast<size_t>(f6)))
+                << describe(x);
+        }
+    }
 }
 
 // Fixed-seed random values: bit patterns (every binary exponent equally

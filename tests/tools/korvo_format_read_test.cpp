@@ -13,8 +13,6 @@ namespace {
 
 const std::string kTool = KORVO_FORMAT_TOOL;
 
-#if KORVO_TOOL_ITEM_INPUT && KORVO_TOOL_UNITS
-
 struct read_case {
     const char *name;
     std::vector<std::string> args;
@@ -101,14 +99,6 @@ TEST(ReadFiles, WrittenRecordsReadBack) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-#else
-
-TEST(Read, WaitsForInputAndUnits) {
-    const run_result r = run(kTool, {"read", "(I3)"});
-    EXPECT_EQ(r.status, 2);
-}
-
-#endif
 
 }  // namespace
 }  // namespace korvo_tool_test

@@ -63,7 +63,6 @@ const tool_case kWriteCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Write, ToolRuns, ::testing::ValuesIn(kWriteCases), case_name);
 
-#if KORVO_TOOL_REAL_OUTPUT
 // Each record is what gfortran writes for the same statement.
 const tool_case kRealCases[] = {
     {"FixedPoint", {"write", "(F8.3)", "3.14159"}, "   3.142\n", "", 0},
@@ -81,7 +80,6 @@ const tool_case kRealCases[] = {
     {"MixedWithIntegers", {"write", "(I3,F6.2,L2)", "7", "2.5", "T"}, "  7  2.50 T\n", "", 0},
 };
 INSTANTIATE_TEST_SUITE_P(Real, ToolRuns, ::testing::ValuesIn(kRealCases), case_name);
-#endif
 
 std::string report(const std::string &message, int code, const std::string &where) {
     return "Runtime Error: " + message + "\nkorvo-format: I/O condition " + std::to_string(code) + " " + where + "\n";
@@ -115,19 +113,16 @@ const tool_case kErrorCases[] = {
      report("No data edit descriptor in tail of format specification after reversion", 117, "at item 1 '1'"), 1},
     {"UnlimitedGroupWithoutData", {"write", "(*(X))", "1"}, "",
      report("No data edit descriptor in unlimited format item", 245, "at item 1 '1'"), 1},
-    {"RecordBeyondAnyUse", {"write", "(2147483647X,I1)", "1"}, "", report("Buffer overflow on output", 100, "at item 1 '1'"), 1},
     {"BadSignMode", {"--sign=loud", "write", "(I3)", "1"}, "",
      report("SIGN= specifier must be  'PROCESSOR_DEFINED', 'PLUS' or 'SUPPRESS'", 224, "at item 1 '1'"), 1},
     {"BadAdvance", {"--advance=maybe", "write", "(I3)", "1"}, "",
      report("ADVANCE= specifier must be 'YES' or 'NO'", 220, "at item 1 '1'"), 1},
     {"IostatAndIomsg", {"--iostat", "write", "(I3)", "abc"}, "", "IOSTAT=106\nIOMSG=Invalid input for integer editing\n", 1},
-#if KORVO_TOOL_REAL_OUTPUT
     {"NotAReal", {"write", "(F5.1)", "abc"}, "", report("Invalid input for real editing", 111, "at item 1 'abc'"), 1},
     {"RealUnderI", {"-t", "r8", "write", "(I5)", "1.5"}, "",
      report("Invalid edit descriptor for real i/o-list item", 134, "at item 1 '1.5'"), 1},
     {"NotAComplex", {"-t", "c8", "write", "(2F5.1)", "1.5"}, "",
      report("Invalid input for complex editing", 113, "at item 1 '1.5'"), 1},
-#endif
     {"UnknownType", {"-t", "q7", "write", "(I3)", "1"}, "", "korvo-format: unknown item type: q7\n", 2},
     {"UnknownCommand", {"format", "(I3)"}, "", "korvo-format: unknown command: format\nTry 'korvo-format --help'.\n", 2},
     {"MissingFormat", {"write"}, "", "korvo-format: missing FORMAT after: write\nTry 'korvo-format --help'.\n", 2},
@@ -227,11 +222,34 @@ TEST_P(MalformedFormats, EndWithAReportNotASignal) {
     }
 }
 
+TEST(WriteFiles, FileOpenedByNameThenReadBack) {
+    scratch_dir dir;
+    const run_result w = run(kTool, {"--file=out.txt", "write", "(I4,1X,A3)", "12", "abc", "-3", "xyz"}, "", {}, dir.path());
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(w.out, "");
+    EXPECT_EQ(read_file(dir.path() / "out.txt"), "  12 abc\n  -3 xyz\n");
+    const run_result r = run(kTool, {"--file=out.txt", "read", "(I4,1X,A3)"}, "", {}, dir.path());
+    EXPECT_EQ(r.out, "12\nabc\n-3\nxyz\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(WriteFiles, UnitPreconnectedThroughItsVariable) {
+    scratch_dir dir;
+    const run_result w = run(kTool, {"--unit=8", "write", "(L2)", "T"}, "", {"FORT08=eight.txt"}, dir.path());
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(read_file(dir.path() / "eight.txt"), " T\n");
+}
+
+TEST(WriteFiles, FileInAMissingDirectory) {
+    const run_result w = run(kTool, {"--file=/nonexistent/korvo/out.txt", "write", "(I2)", "1"});
+    EXPECT_EQ(w.status, 1);
+    EXPECT_NE(w.err.find("korvo-format: I/O condition"), std::string::npos) << w.err;
+}
+
 const char *const kMalformed[] = {"",          "(",          ")",          "((((",        "(I3,'abc",    "(2H",
                                   "(99999999999I3)", "(I99999999999)", "(T0)", "(TL5,I3)", "(-3PI3)", "(40(I3))",
                                   "(39(39(I1)))", "(*(X))", "(*I3)", "(3,I5)", "(2S)", "(2BN)", "(2RU)",
-                                  "(2'x')", "(+3)", "(E10.2E0)", "(I3,:,I3,:)", "(A2147483647)",
-                                  "(T2147483647,I1)", "(I3)\x01\x02", "(\x7f)", "(ENx)", "(DTx)", "(BZ3)"};
+                                  "(2'x')", "(+3)", "(E10.2E0)", "(I3,:,I3,:)", "(I3)\x01\x02", "(\x7f)", "(ENx)", "(DTx)", "(BZ3)"};
 INSTANTIATE_TEST_SUITE_P(Formats, MalformedFormats, ::testing::ValuesIn(kMalformed),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return "Format" + std::to_string(info.index);

@@ -19,8 +19,8 @@ struct options {
     bool iostat = false;   // report conditions as IOSTAT= and IOMSG= would
     bool dusty = false;    // the edit list and the dusty item family
     bool input = false;    // compile: compile for input rather than output
-    std::optional<std::string> file;  // read: the file to OPEN
-    std::optional<int> unit;          // read: the unit to read from
+    std::optional<std::string> file;  // the file to OPEN
+    std::optional<int> unit;          // the unit of the statements
 };
 
 // Parses argv; on a mistake writes a message to standard error and returns

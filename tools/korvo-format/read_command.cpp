@@ -14,8 +14,6 @@
 #include "items.h"
 #include "statement.h"
 
-#if KORVO_TOOL_ITEM_INPUT && KORVO_TOOL_UNITS
-
 namespace korvo_tool {
 namespace {
 
@@ -184,13 +182,7 @@ int run_read(const options &opts) {
             return report_condition(opts, frame, rc, nullptr, 0, "opening " + *opts.file);
         opened = true;
     } else if (!opts.unit) {
-#if KORVO_TOOL_EXTERNAL_WRITE
         korvo_connect_standard_units();
-#else
-        if (int32_t rc = open_for_reading(frame, unit, "/dev/stdin"))
-            return report_condition(opts, frame, rc, nullptr, 0, "opening standard input");
-        opened = true;
-#endif
     }
 
     int status = 0;
@@ -244,16 +236,3 @@ int run_read(const options &opts) {
 }
 
 }  // namespace korvo_tool
-
-#else
-
-namespace korvo_tool {
-
-int run_read(const options &opts) {
-    (void)opts;
-    return usage_error("read", "formatted input from units is not in this build yet");
-}
-
-}  // namespace korvo_tool
-
-#endif

@@ -43,7 +43,9 @@ int report_condition(const options &opts, const statement_frame &frame, int32_t 
 int32_t raise(statement_frame &frame, int32_t code);
 
 // An output statement whose records go to a buffer of the tool, through
-// the context's record and overflow routines.
+// the context's record and overflow routines: the statement in which
+// compile establishes a format (and so carries out the edits in front of
+// its first data edit).  A record stops at 16 Mi characters (code 100).
 class record_collector {
 public:
     // Sets up the statement: frame.ctx is bound to the collector's buffer.

@@ -1,6 +1,7 @@
 // korvo-format write: one formatted WRITE statement with the values as its
 // list items, made of the calls compiled code makes for it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int32_t kBadCharacterEdit = 145;
 constexpr int32_t kOutput = 2;
-// Not a condition code: the library this tool was built on has no real output.
-constexpr int32_t kNotInThisBuild = -1000;
 
 int32_t write_integer(io_context *ctx, bool dusty, int bytes, int64_t v) {
     switch (bytes) {
@@ -60,7 +59,6 @@ int32_t write_character(statement_frame &frame, const item_type &type, const std
     return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kOutput) : __TAVf2003_maybe_next_edit(ctx, kOutput);
 }
 
-#if KORVO_TOOL_REAL_OUTPUT
 int32_t write_real(io_context *ctx, bool dusty, int bytes, double v) {
     if (bytes == 4) {
         const float f = static_cast<float>(v);
@@ -79,7 +77,6 @@ int32_t write_complex(io_context *ctx, bool dusty, int bytes, double re, double 
     }
     return dusty ? __TAVf2003_dusty_fmt_write_dc(ctx, re, im) : __TAVf2003_fmt_write_dc(ctx, re, im);
 }
-#endif
 
 int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, const std::string &text) {
     item_value value;
@@ -92,26 +89,20 @@ int32_t write_value(statement_frame &frame, bool dusty, const item_type &type, c
             return write_logical(ctx, dusty, type.bytes, value.integer);
         case item_kind::character:
             return write_character(frame, type, text);
-#if KORVO_TOOL_REAL_OUTPUT
         case item_kind::real:
             return write_real(ctx, dusty, type.bytes, value.re);
         case item_kind::complex:
             return write_complex(ctx, dusty, type.bytes, value.re, value.im);
-#else
-        case item_kind::real:
-        case item_kind::complex:
-            break;
-#endif
     }
-    return kNotInThisBuild;
+    return 0;
 }
 
-}  // namespace
+// The list items of the statement set up in frame: the format, the modes,
+// one item per value.  0, a condition code, or kUsage with the message
+// written.  failed_at is the operand of the item that failed.
+constexpr int32_t kUsage = -2000;
 
-int run_write(const options &opts) {
-    statement_frame frame;
-    record_collector out;
-    out.begin(frame);
+int32_t transfer_items(statement_frame &frame, const options &opts, size_t &failed_at) {
     io_context *ctx = &frame.ctx;
     const std::string &format = opts.operands[0];
     int32_t rc = apply_advance(*ctx, opts);
@@ -121,9 +112,8 @@ int run_write(const options &opts) {
                         : __TAVf2003_establish_format(ctx, format.data(), static_cast<int64_t>(format.size()),
                                                       kOutput);
     if (rc == 0) rc = apply_modes(*ctx, opts);
-    size_t i = 1;
-    for (; rc == 0 && i < opts.operands.size(); ++i) {
-        const std::string &text = opts.operands[i];
+    for (failed_at = 1; rc == 0 && failed_at < opts.operands.size(); ++failed_at) {
+        const std::string &text = opts.operands[failed_at];
         // The item entry points bring up the next data edit themselves; the
         // tool does it first to see which type the item takes from it.
         if (walk_stopped(*ctx))
@@ -131,27 +121,91 @@ int run_write(const options &opts) {
                                     : __TAVf2003_definitely_next_edit(ctx, kOutput);
         if (rc != 0) break;
         std::optional<item_type> type;
-        if (i - 1 < opts.types.size()) {
-            type = parse_type(opts.types[i - 1]);
-            if (!type) return usage_error("unknown item type", opts.types[i - 1].c_str());
+        if (failed_at - 1 < opts.types.size()) {
+            type = parse_type(opts.types[failed_at - 1]);
         } else {
             type = type_from_edit(current_edit_letter(*ctx), text);
-            if (!type) return usage_error("the DT edit descriptor needs a derived-type item", text.c_str());
+            if (!type) {
+                usage_error("the DT edit descriptor needs a derived-type item", text.c_str());
+                return kUsage;
+            }
         }
         rc = write_value(frame, opts.dusty, *type, text);
-        if (rc == kNotInThisBuild) return usage_error("real and complex items are not in this build yet", text.c_str());
         if (rc != 0) break;
     }
-    if (ctx->compiled_buf != nullptr) __TAVf2003_oDeAlloc(ctx->compiled_buf, ctx->compiled_cap);
-    if (rc != 0) {
-        std::fputs(out.text().c_str(), stdout);
-        std::string where = "in the format";
-        if (i < opts.operands.size()) where = "at item " + std::to_string(i) + " '" + opts.operands[i] + "'";
-        return report_condition(opts, frame, rc, nullptr, 0, where);
+    return rc;
+}
+
+std::string where_of(const options &opts, size_t failed_at) {
+    if (failed_at >= opts.operands.size()) return "in the format";
+    return "at item " + std::to_string(failed_at) + " '" + opts.operands[failed_at] + "'";
+}
+
+void release_format(io_context &ctx) {
+    if (ctx.compiled_buf != nullptr) __TAVf2003_oDeAlloc(ctx.compiled_buf, ctx.compiled_cap);
+    ctx.compiled_buf = nullptr;
+}
+
+constexpr int64_t kFileUnit = 10, kStandardOutput = 6;
+
+// OPEN (unit, FILE=path, STATUS='REPLACE', ACTION='WRITE').
+int32_t open_for_writing(statement_frame &frame, int64_t unit, const std::string &path) {
+    open_specs specs;
+    std::memset(&specs, 0, sizeof specs);
+    specs.version = KORVO_OPEN_SPEC_VERSION;
+    static const char kReplace[] = "REPLACE", kWrite[] = "WRITE";
+    specs.value[OPEN_STATUS] = kReplace;
+    specs.length[OPEN_STATUS] = 7;
+    specs.value[OPEN_ACTION] = kWrite;
+    specs.length[OPEN_ACTION] = 5;
+    return __TAVf2003_openf4("korvo-format", 0, unit, nullptr, 0, path.data(), static_cast<int64_t>(path.size()),
+                             &specs, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+}
+
+// One WRITE statement on a unit: standard output (unit 6 of the standard
+// connection), the file of --file, or the unit of --unit as a program
+// would find it.
+int write_to_unit(const options &opts) {
+    statement_frame frame;
+    const int64_t unit = opts.unit.value_or(opts.file ? kFileUnit : kStandardOutput);
+    bool opened = false;
+    if (opts.file) {
+        if (int32_t rc = open_for_writing(frame, unit, *opts.file))
+            return report_condition(opts, frame, rc, nullptr, 0, "opening " + *opts.file);
+        opened = true;
+    } else if (!opts.unit) {
+        korvo_connect_standard_units();
     }
-    out.end(frame);
-    std::fputs(out.text().c_str(), stdout);
-    return 0;
+    io_context *ctx = &frame.ctx;
+    int32_t rc = korvo_write_seq("korvo-format", 0, ctx, unit, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+    size_t failed_at = opts.operands.size();
+    if (rc == 0) rc = transfer_items(frame, opts, failed_at);
+    release_format(*ctx);
+    if (rc == 0) {
+        rc = korvo_end_write_sequential(ctx);
+        // The record a nonadvancing WRITE left pending goes out without a
+        // line feed, as a program's last record does under gfortran.
+        if (rc == 0 && ctx->advance == 0 && ctx->unit != nullptr && (ctx->unit->flags & KORVO_UNIT_PARTIAL) != 0)
+            __TAVf2003_partial_write(ctx->unit, 0);
+    } else if (rc == kUsage) {
+        korvo_end_write_sequential(ctx);
+    }
+    int status = 0;
+    if (rc == kUsage)
+        status = 2;
+    else if (rc != 0)
+        status = report_condition(opts, frame, rc, nullptr, 0, where_of(opts, failed_at));
+    if (opened) __TAVf2003_close4("korvo-format", 0, unit, nullptr, 0, nullptr, 0, kHandleAll);
+    f90_io_finish();
+    return status;
+}
+
+}  // namespace
+
+int run_write(const options &opts) {
+    for (const std::string &t : opts.types)
+        if (!parse_type(t)) return usage_error("unknown item type", t.c_str());
+    return write_to_unit(opts);
 }
 
 }  // namespace korvo_tool
