@@ -120,8 +120,9 @@ struct list_marks {
 // Reads text[0, len) as an edit list: true when every code is known, every
 // operand lies inside, counts are sound and the list ends with its end code.
 // Marks which of the positions in `marks` are a code start (pos) or the
-// start of a group's items.
-bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &marks) {
+// start of a group's items.  How groups nest the walk checks as it goes (a
+// group end without its group, groups nested too deeply).
+bool walk_edit_list(const char *text, int64_t len, list_marks &marks) {
     using namespace korvo::format;
     int64_t i = 0;
     auto operand = [&](int32_t &v) {
@@ -171,16 +172,15 @@ bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &ma
                 break;
             case code::GROUP:
                 if (!operands(1) || !operand(v) || !valid_count(v)) return false;
-                if (++depth > KORVO_MAX_GROUP_DEPTH) return false;
                 for (int32_t g = 0; g < marks.groups; ++g)
                     if (marks.group[g] == i) marks.group_found[g] = true;
                 break;
             case code::GROUP_END:
-                if (!operands(1) || --depth < 0) return false;
+                if (!operands(1)) return false;
                 break;
             case code::END:
                 // The end code and its operand close the list.
-                return depth == 0 && len - i <= 4;
+                return len - i <= 4;
             default:
                 return false;
         }
@@ -207,13 +207,11 @@ int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len) {
     const uintptr_t base = format_base(ctx);
     auto offset = [&](const char *p) { return static_cast<size_t>(address(p) - base); };
     if (ctx.compiled != 0) {
-        // Bytes from the start of group 1's items hold the rest of that group
-        // (deeper groups open and close inside it) and then its end.
         list_marks marks;
         marks.pos = static_cast<int64_t>(offset(ctx.format_pos));
         for (int32_t d = 2; d <= ctx.depth; ++d)
             marks.group[marks.groups++] = static_cast<int64_t>(offset(ctx.group_start[d - 1]));
-        if (!walk_edit_list(text, len, ctx.depth >= 1 ? 1 : 0, marks) || !marks.pos_found) return kFormatEnd;
+        if (!walk_edit_list(text, len, marks) || !marks.pos_found) return kFormatEnd;
         for (int32_t g = 0; g < marks.groups; ++g)
             if (!marks.group_found[g]) return kFormatEnd;
         return 0;

@@ -53,6 +53,8 @@ struct sender {
         ctx.cond_flags = 0;
         ctx.capacity = capacity;
         ctx.pos = 0;
+        ctx.tidemark = 0;
+        ctx.left_limit = 0;
     }
     ~sender() {
         if (ctx.compiled != 0 && ctx.compiled_buf != nullptr) __TAVf2003_oDeAlloc(ctx.compiled_buf, ctx.compiled_cap);
@@ -162,6 +164,16 @@ TEST_P(LastRecord, ABlockInsideNestedGroups) {
     const result r = write_array(s);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.text, " 7| 8|9 4|");
+}
+
+// Found by fuzzing: after a reversion the edit-list walk stands in the group
+// it re-entered through its group code; such a block is taken too.
+TEST_P(LastRecord, ABlockAfterAReversion) {
+    sender s("(/(I2,1X))", GetParam(), 32, 3);
+    for (int32_t v : {7, 8}) s.add(v);
+    const result r = write_array(s);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text, "\n 7 \n 8 ");
 }
 
 // A malformed walking state is refused with a condition code, before any
