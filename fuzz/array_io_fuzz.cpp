@@ -24,16 +24,11 @@ namespace {
 using namespace korvo::fuzz;
 using namespace korvo::io;
 
+// Whether the format is known to be valid as a whole: it compiles.  A
+// format with a colon is handed to the text walk by the compiler unchecked,
+// so it does not count.
 bool well_formed(const std::string &format) {
-    // A repeat count in front of a colon is no valid format, though the text
-    // walk still takes it as a colon repeated (the host-call writer refuses
-    // the count it leaves).
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != ':') continue;
-        size_t j = i;
-        while (j > 0 && (format[j - 1] == ' ' || format[j - 1] == '\t')) --j;
-        if (j > 0 && format[j - 1] >= '0' && format[j - 1] <= '9') return false;
-    }
+    if (format.find(':') != std::string::npos) return false;
     std::vector<char> record(64);
     io_context ctx{};
     ctx.record = record.data();
