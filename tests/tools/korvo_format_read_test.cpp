@@ -65,6 +65,9 @@ const read_case kReadCases[] = {
      report("standard input, line 1", "Character string edit descriptor used on input", 133, 1), 1},
     {"CharacterUnderI", {"read", "(I3)", "a"}, "abc\n", "",
      report("standard input, line 1", "Invalid edit descriptor for character i/o-list item", 145, 1), 1},
+    {"HugeCharacterField", {"read", "(A2147483647)"}, "x\n", "",
+     "korvo-format: a character item wider than 1048576 characters needs its length (-t aN): (A2147483647)\n", 2},
+    {"HugeFieldIntoAShortVariable", {"read", "(A2147483647)", "a3"}, "xyz\n", "   \n", "", 0},
     {"MissingFile", {"read", "(I3)", "--file", "/nonexistent/korvo-data"}, "", "",
      "Runtime Error: Cannot find OLD file\nkorvo-format: I/O condition 175 opening /nonexistent/korvo-data\n", 1},
 };

@@ -213,6 +213,11 @@ class MalformedFormats : public ::testing::TestWithParam<const char *> {};
 TEST_P(MalformedFormats, EndWithAReportNotASignal) {
     const std::vector<std::vector<std::string>> runs = {
         {"write", GetParam(), "1", "2"}, {"compile", GetParam()}, {"--input", "compile", GetParam()}};
+    const std::vector<std::string> reads[] = {{"read", GetParam()}, {"--dusty", "read", GetParam()}};
+    for (const std::vector<std::string> &args : reads) {
+        const run_result r = run(kTool, args, "1 2\n3\n");
+        EXPECT_LE(r.status, 2) << args[0] << " " << GetParam() << "\n" << r.err;
+    }
     for (const std::vector<std::string> &args : runs) {
         const run_result r = run(kTool, args);
         EXPECT_LE(r.status, 2) << args[0] << " " << GetParam() << "\n" << r.err;
@@ -249,7 +254,8 @@ TEST(WriteFiles, FileInAMissingDirectory) {
 const char *const kMalformed[] = {"",          "(",          ")",          "((((",        "(I3,'abc",    "(2H",
                                   "(99999999999I3)", "(I99999999999)", "(T0)", "(TL5,I3)", "(-3PI3)", "(40(I3))",
                                   "(39(39(I1)))", "(*(X))", "(*I3)", "(3,I5)", "(2S)", "(2BN)", "(2RU)",
-                                  "(2'x')", "(+3)", "(E10.2E0)", "(I3,:,I3,:)", "(I3)\x01\x02", "(\x7f)", "(ENx)", "(DTx)", "(BZ3)"};
+                                  "(2'x')", "(+3)", "(E10.2E0)", "(I3,:,I3,:)", "(I3)\x01\x02", "(\x7f)", "(ENx)", "(DTx)", "(BZ3)",
+                                  "(*(I3))", "(/)", "(G0)", "(F0.0)"};
 INSTANTIATE_TEST_SUITE_P(Formats, MalformedFormats, ::testing::ValuesIn(kMalformed),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return "Format" + std::to_string(info.index);

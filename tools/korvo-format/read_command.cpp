@@ -21,6 +21,10 @@ constexpr int32_t kInput = 1;
 constexpr int32_t kEndOfFile = -1, kEndOfRecord = -2;
 constexpr int32_t kBadCharacterEdit = 145;
 constexpr int64_t kFileUnit = 10, kStandardInput = 5;
+// A character variable of the tool holds at most this many characters; a
+// wider A edit needs its length given (-t aN).
+constexpr int64_t kLongestCharacter = int64_t{1} << 20;
+constexpr int32_t kTooLong = -3000;  // not a condition code
 
 // One value read, as it is printed.
 std::string shortest(double v) {
@@ -78,6 +82,7 @@ int32_t read_character(statement_frame &frame, const item_type &type, std::strin
     if (letter != 'A' && letter != 'G') return raise(frame, kBadCharacterEdit);
     int64_t length = type.length;
     if (length < 0) length = ctx->w > 0 ? ctx->w : std::max<int64_t>(ctx->record_end - ctx->pos, 0);
+    if (length > kLongestCharacter) return kTooLong;
     std::string var(static_cast<size_t>(length), ' ');
     if (int32_t rc = __TAVf2003_input_format_A(ctx, var.data(), length)) return rc;
     text = var;
@@ -213,6 +218,12 @@ int run_read(const options &opts) {
             }
             std::string text;
             rc = read_item(frame, opts.dusty, *type, text);
+            if (rc == kTooLong) {
+                release_format(*ctx);
+                __TAVf2003_end_read_sequential(ctx);
+                return usage_error("a character item wider than 1048576 characters needs its length (-t aN)",
+                                   opts.operands[0].c_str());
+            }
             if (rc == 0) values.push_back(text);
         }
         release_format(*ctx);
