@@ -5,6 +5,7 @@
 //
 // Input: the form (text or edit list), the element type and count, the
 // capacity, bytes for the walking state, the format text, the elements.
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int64_t capacity = in.u8() % 40;
     // Walking state: forged fields, each used when its flag bit is set.
     const uint8_t forge = in.u8();
-    const int32_t repeat = in.take<int32_t>(), count0 = in.take<int32_t>(), revert_count = in.take<int32_t>();
+    // Counts of 16 bits, or the extremes of 32: a pass over a group costs
+    // time, so that counts in the billions over groups without data edits
+    // are the walk's own bound to keep, which the format target covers.
+    auto count_value = [&]() {
+        const int16_t v = in.take<int16_t>();
+        return v == INT16_MIN ? INT32_MIN : v == INT16_MAX ? INT32_MAX : static_cast<int32_t>(v);
+    };
+    const int32_t repeat = count_value(), count0 = count_value(), revert_count = count_value();
     const int32_t depth = in.u8() % 4, revert_depth = in.u8() % 3, compiled = in.u8() % 3;
     const int64_t pending = in.take<int16_t>();
     const uint8_t pos_at = in.u8(), group_at = in.u8();

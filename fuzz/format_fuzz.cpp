@@ -5,7 +5,10 @@
 // Input: one byte of flags (bit 0 input, bits 1-2 the encoding), one byte
 // giving the number of items, one byte seeding their kinds and values, then
 // the format text.
+#include <cfenv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,9 +23,23 @@ namespace {
 using namespace korvo::fuzz;
 
 struct item {
-    int kind;  // 0-3 integers of 1, 2, 4, 8 bytes; 4-7 logicals
+    int kind;  // 0-3 integers of 1, 2, 4, 8 bytes; 4-7 logicals; 8-11 real, double, their complex
     int64_t value;
+    float single;  // the value as a float, rounded once, under round-to-nearest
+    double real() const {
+        double x;
+        std::memcpy(&x, &value, sizeof x);
+        return x;
+    }
 };
+
+// A COMPLEX(4) value as compiled code passes it.
+_Complex float complex_of(const item &it) {
+    const float parts[2] = {it.single, 1.5f};
+    _Complex float z;
+    std::memcpy(&z, parts, sizeof z);
+    return z;
+}
 
 int32_t write_dusty(io_context *ctx, const item &it) {
     switch (it.kind) {
@@ -40,8 +57,16 @@ int32_t write_dusty(io_context *ctx, const item &it) {
             return __TAVf2003_dusty_fmt_write_l2(ctx, static_cast<int16_t>(it.value));
         case 6:
             return __TAVf2003_dusty_fmt_write_l(ctx, static_cast<int32_t>(it.value));
-        default:
+        case 7:
             return __TAVf2003_dusty_fmt_write_l4(ctx, it.value);
+        case 8:
+            return __TAVf2003_dusty_fmt_write_r(ctx, it.single);
+        case 9:
+            return __TAVf2003_dusty_fmt_write_d(ctx, it.real());
+        case 10:
+            return __TAVf2003_dusty_fmt_write_c(ctx, complex_of(it));
+        default:
+            return __TAVf2003_dusty_fmt_write_dc(ctx, it.real(), -it.real());
     }
 }
 
@@ -61,8 +86,16 @@ int32_t write_standard(io_context *ctx, const item &it) {
             return __TAVf2003_fmt_write_l2(ctx, static_cast<int16_t>(it.value));
         case 6:
             return __TAVf2003_fmt_write_l(ctx, static_cast<int32_t>(it.value));
-        default:
+        case 7:
             return __TAVf2003_fmt_write_l4(ctx, it.value);
+        case 8:
+            return __TAVf2003_fmt_write_r(ctx, it.single);
+        case 9:
+            return __TAVf2003_fmt_write_d(ctx, it.real());
+        case 10:
+            return __TAVf2003_fmt_write_c(ctx, complex_of(it));
+        default:
+            return __TAVf2003_fmt_write_dc(ctx, it.real(), -it.real());
     }
 }
 
@@ -71,19 +104,29 @@ std::vector<item> make_items(int count, uint32_t seed) {
     uint64_t x = seed * 0x9E3779B97F4A7C15u + 1;
     for (int i = 0; i < count; ++i) {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        const int kind = static_cast<int>(x % 8);
+        const int kind = static_cast<int>(x % 12);
         int64_t value = static_cast<int64_t>(x >> 8);
-        switch ((x >> 3) % 4) {
-            case 0:
-                value %= 100;
-                break;
-            case 1:
-                value = (x & 16) ? INT64_MIN : INT64_MAX;
-                break;
-            default:
-                break;
+        if (kind >= 8) {
+            // Reals: small decimals, extremes, or any bits (NaNs included).
+            static const double special[] = {0.1, -2.5, 1e300, 5e-324, 0.0, -0.0, 123456.789, 9.999999};
+            double r = special[(x >> 4) % 8];
+            if ((x >> 3) & 1) std::memcpy(&r, &value, sizeof r);
+            std::memcpy(&value, &r, sizeof r);
+        } else {
+            switch ((x >> 3) % 4) {
+                case 0:
+                    value %= 100;
+                    break;
+                case 1:
+                    value = (x & 16) ? INT64_MIN : INT64_MAX;
+                    break;
+                default:
+                    break;
+            }
         }
-        items.push_back({kind, value});
+        double r;
+        std::memcpy(&r, &value, sizeof r);
+        items.push_back({kind, value, static_cast<float>(r)});
     }
     return items;
 }
@@ -113,6 +156,16 @@ outcome write_all(const std::string &format, bool compiled, family fam, int32_t 
     if (encoding == 0) o.records = r.records();
     o.advance = r.ctx.advance;
     return o;
+}
+
+[[noreturn]] void fail(const char *what, const std::string &format, const outcome &a, const outcome &b) {
+    std::fprintf(stderr, "%s: %s\n", what, format.c_str());
+    for (const outcome *o : {&a, &b}) {
+        std::fprintf(stderr, "  established %d, results", o->established);
+        for (int32_t rc : o->results) std::fprintf(stderr, " %d", rc);
+        std::fprintf(stderr, ", records \"%s\"\n", o->records.c_str());
+    }
+    std::abort();
 }
 
 // Walks an input statement on an internal file item by item, as the input
@@ -170,11 +223,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<item> items = make_items(count, seed);
     const outcome text = write_all(format, false, family::dusty, encoding, items);
     const outcome list = write_all(format, true, family::dusty, encoding, items);
-    write_all(format, false, family::standard, encoding, items);
+    const outcome standard = write_all(format, false, family::standard, encoding, items);
     write_all(format, true, family::standard, encoding, items);
+    if (flags & 8) {
+        static const int fe_modes[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+        std::fesetround(fe_modes[(flags >> 4) % 3]);
+        const outcome again = write_all(format, false, family::standard, encoding, items);
+        std::fesetround(FE_TONEAREST);
+        if (again.results != standard.results || again.records != standard.records)
+            fail("the caller's rounding mode changes the records", format, standard, again);
+    }
     if (encoding == 0 && text.established == 0 && list.established == 0 && forms_comparable(format)) {
         if (text.results != list.results || text.records != list.records || text.advance != list.advance)
-            std::abort();
+            fail("the text and edit-list forms differ", format, text, list);
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// A target's one-time set-up, as libFuzzer calls it when the target has one.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -28,9 +30,12 @@ int run_file(const std::filesystem::path &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Paths first: the set-up may change the working directory.
+    std::vector<std::filesystem::path> args;
+    for (int i = 1; i < argc; ++i) args.push_back(std::filesystem::absolute(argv[i]));
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     int failures = 0, runs = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path arg(argv[i]);
+    for (const std::filesystem::path &arg : args) {
         if (std::filesystem::is_directory(arg)) {
             std::vector<std::filesystem::path> files;
             for (const auto &entry : std::filesystem::directory_iterator(arg))

@@ -48,14 +48,15 @@ int64_t right_justify(char *text, int64_t len, int64_t w);
 // the value past the range of a double) the exact formatter's text, without
 // the blanks around it.  A text longer than `size` ends the process.
 // Returns the length of the text.
-int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, int32_t *owed,
-                    double x);
+int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                    int32_t *owed, double x);
 
 // The F text of finite x as fast_F_text gives it, under ROUND=UP, DOWN,
 // ZERO or COMPATIBLE, from the nearest digits (directed_digits.h), for no
 // scale factor and at most kFastFractionDigits fraction digits; -1 when the
 // digits cannot be decided that way and the exact route must give them.
-int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, double x);
+int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                        double x);
 
 // __TAVf2003_d_format_F: fast_F_text, with an infinity or NaN right-justified
 // in w characters; a width beyond `size` ends the process.
@@ -65,8 +66,8 @@ int32_t fast_format_F(const edit_operands *ops, const real_mode *mode, char *buf
 // The E text of x (letter 'E' or 'D'): w characters, or the minimal text
 // for w = 0.  Returns its length, or 0 with *status set (kStatusScaleFactor,
 // kStatusExponentTooLarge, or the exact formatter's result).
-int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer, int64_t size,
-                      int32_t *status, double x);
+int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer,
+                      int64_t size, int32_t *status, double x);
 
 }  // namespace korvo::decimal
 

@@ -64,8 +64,8 @@ int64_t exponent_text(char *out, int64_t exponent, int64_t ew, bool ee_given, ch
 
 }  // namespace
 
-int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer, int64_t size,
-                      int32_t *status, double x) {
+int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char letter, char *buffer,
+                      int64_t size, int32_t *status, double x) {
     *status = 0;
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0), k = ops->k;
     if (w > size) __TAVf2003_crash("d_format_E buffer too small");

@@ -131,7 +131,8 @@ int32_t layout_F(const edit_operands *ops, const real_mode *mode, char *buffer, 
 
 }  // namespace
 
-int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, double x) {
+int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                        double x) {
     const int64_t d = std::max<int32_t>(ops->d, 0);
     if (ops->k != 0 || d > kFastFractionDigits || !std::isfinite(x)) return -1;
     char digits[313 + kFastFractionDigits];
@@ -140,8 +141,8 @@ int32_t directed_F_text(const edit_operands *ops, const real_mode *mode, char *b
     return layout_F(ops, mode, buffer, size, x, digits, n, d, d, 0);
 }
 
-int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size, int32_t *owed,
-                    double x) {
+int32_t fast_F_text(const edit_operands *ops, const real_mode *mode, char *buffer, int64_t size,
+                    int32_t *owed, double x) {
     const int64_t w = ops->w;
     if (owed != nullptr) *owed = 0;
     if (!std::isfinite(x)) {

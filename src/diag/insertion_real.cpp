@@ -71,8 +71,8 @@ void f_or_string_putdd(FILE *stream, message_sink *sink, double high, double low
     if (stream == nullptr && sink == nullptr) return;
     const real_form form = form_of(high, 1e30);
     const edit_operands ops = operands_of(form, high);
-    char_sink out = stream != nullptr ? char_sink{stream, put_character, 0}
-                                      : char_sink{sink, put_message_character, 0};
+    char_sink out =
+        stream != nullptr ? char_sink{stream, put_character, 0} : char_sink{sink, put_message_character, 0};
     if (form == real_form::fixed)
         __TAVf2003_dd_format_F(nullptr, &out, &ops, &insertion_mode, 0, high, low);
     else

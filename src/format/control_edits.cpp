@@ -35,22 +35,6 @@ int32_t tidemark_position(io_context *ctx, int64_t from, int32_t mode) {
     return 0;
 }
 
-int32_t stop_at_data_edit(io_context *ctx, int64_t high, int32_t mode, bool defined_transfer) {
-    if (defined_transfer) return tidemark_position(ctx, high, mode);
-    raise_tidemark(ctx, high);
-    if (ctx->pos > high) {
-        pending_target(ctx) = ctx->pos;
-        ctx->pos = high;
-    }
-    return 0;
-}
-
-int32_t stop_without_data_edit(io_context *ctx, int64_t high, int32_t mode) {
-    raise_tidemark(ctx, high);
-    if (mode != MODE_INPUT && ctx->pos > high) return position_file_from(ctx, high, mode);
-    return 0;
-}
-
 void move_x(io_context *ctx, int64_t n) { ctx->pos += n; }
 
 void move_t(io_context *ctx, int64_t n, int64_t high) {

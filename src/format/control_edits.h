@@ -48,11 +48,23 @@ int32_t tidemark_position(io_context *ctx, int64_t from, int32_t mode);
 // beyond high kept for the item.  A defined transfer (DT) is carried out
 // outside this library, from pos and in either form of the format, so the
 // move in front of it is filled or passed at once.
-int32_t stop_at_data_edit(io_context *ctx, int64_t high, int32_t mode, bool defined_transfer);
+inline int32_t stop_at_data_edit(io_context *ctx, int64_t high, int32_t mode, bool defined_transfer) {
+    if (defined_transfer) return tidemark_position(ctx, high, mode);
+    raise_tidemark(ctx, high);
+    if (ctx->pos > high) {
+        pending_target(ctx) = ctx->pos;
+        ctx->pos = high;
+    }
+    return 0;
+}
 
 // Where a walk stops at a colon or the end of the format: on output the move
 // beyond high is filled; on input nothing is read, so nothing is checked.
-int32_t stop_without_data_edit(io_context *ctx, int64_t high, int32_t mode);
+inline int32_t stop_without_data_edit(io_context *ctx, int64_t high, int32_t mode) {
+    raise_tidemark(ctx, high);
+    if (mode != MODE_INPUT && ctx->pos > high) return position_file_from(ctx, high, mode);
+    return 0;
+}
 
 // Position edits (n >= 1 for T, TL, TR; n >= 0 for X).
 void move_x(io_context *ctx, int64_t n);

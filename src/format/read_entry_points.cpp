@@ -76,6 +76,7 @@ Edit current_edit(const io_context *ctx, bool edit_list) {
 }
 
 int32_t catch_up_input(io_context *ctx) {
+    if (pending_target(ctx) == 0) return 0;  // the common case: no move pending
     const int64_t from = ctx->pos;
     const int32_t rc = catch_up(ctx, MODE_INPUT);
     if (ctx->size_var != nullptr && ctx->pos > from) ctx->size_base -= ctx->pos - from;

@@ -64,8 +64,9 @@ char *field_buffer::room(int64_t n) {
     return heap_;
 }
 
-int32_t take_field(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer) {
+int32_t take_field_from_record(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer) {
     ctx->field_status = 0;
+    w = std::max<int64_t>(w, 0);
     const int bytes = char_width(ctx->encoding);
     const int64_t held = std::clamp<int64_t>(ctx->record_end - ctx->pos, 0, w);
     view = field_view{ctx->record != nullptr ? ctx->record + ctx->pos * bytes : nullptr, held, w, bytes};

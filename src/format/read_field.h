@@ -109,7 +109,18 @@ class field_buffer {
 // rest are blanks (and a nonadvancing statement gets an end of record in
 // the field status); under PAD='NO' the underflow routine is called, and its
 // nonzero result is returned.  0 or that result.
-int32_t take_field(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer);
+int32_t take_field_from_record(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer);
+inline int32_t take_field(io_context *ctx, int64_t w, field_view &view, field_buffer &buffer) {
+    // The common field: one-byte characters, all in the record.
+    const int32_t e = ctx->encoding;
+    if (e != 7 && e != 9 && e != 10 && e != 11 && w >= 0 && ctx->pos >= 0 && w <= ctx->record_end - ctx->pos) {
+        ctx->field_status = 0;
+        view = field_view{ctx->record + ctx->pos, w, w, 1};
+        ctx->pos += w;
+        return 0;
+    }
+    return take_field_from_record(ctx, w, view, buffer);
+}
 
 // Raises the field status as the statement's condition.
 int32_t field_error(io_context *ctx);

@@ -110,7 +110,7 @@ constexpr bool accepts(Edit edit) {
 template <typename T>
 void give_default_width(io_context *ctx, Edit edit) {
     using traits = real_traits<T>;
-    ctx->w = edit == Edit::B                     ? traits::width_b
+    ctx->w = edit == Edit::B                      ? traits::width_b
              : edit == Edit::O || edit == Edit::Z ? traits::width_oz
                                                   : traits::width_other;
     if (ctx->d == -1) ctx->d = edit == Edit::EN ? traits::d_en : traits::d;
@@ -192,7 +192,9 @@ int32_t __TAVf2003_fmt_write_r(io_context *ctx, float x) { return write_real<sta
 int32_t __TAVf2003_fmt_write_dc(io_context *ctx, double re, double im) {
     return write_complex<standard, double>(ctx, re, im);
 }
-int32_t __TAVf2003_fmt_write_c(io_context *ctx, _Complex float z) { return write_complex_float<standard>(ctx, z); }
+int32_t __TAVf2003_fmt_write_c(io_context *ctx, _Complex float z) {
+    return write_complex_float<standard>(ctx, z);
+}
 
 int32_t __TAVf2003_dusty_fmt_write_d(io_context *ctx, double x) { return write_real<dusty, double>(ctx, x); }
 int32_t __TAVf2003_dusty_fmt_write_r(io_context *ctx, float x) { return write_real<dusty, float>(ctx, x); }

@@ -36,22 +36,12 @@ walk_memo &memo_for(const char *start) {
 bool memo_matches(const walk_memo &m, const io_context *ctx, int32_t mode) {
     const char *start = ctx->format_pos;
     if (m.span == 0 || m.mode != mode || start == nullptr || ctx->format_end == nullptr) return false;
-    // The text read must lie inside the format and be the same.
-    const int64_t room = ctx->format_end - start + 1;
-    if (m.span > room) return false;
-    int32_t i = 0;
-    for (; i + 8 <= m.span; i += 8)
-        if (std::memcmp(m.text + i, start + i, 8) != 0) return false;
-    if (i == m.span) return true;
-    if (room - i >= 8) {
-        // The format holds a whole word from here: compare the rest at once.
-        uint64_t a = 0, b = 0;
-        std::memcpy(&a, m.text + i, 8);
-        std::memcpy(&b, start + i, 8);
-        const uint64_t mask = ~uint64_t{0} >> (8 * (8 - (m.span - i)));
-        return ((a ^ b) & mask) == 0;
-    }
-    for (; i < m.span; ++i)
+    // The text read must lie inside the format and be the same.  Only the
+    // characters the walk read are compared, one by one: after the end of
+    // the format has been reached, format_end stands one past its text, and
+    // the text that matches so far ends before it.
+    if (m.span > ctx->format_end - start + 1) return false;
+    for (int32_t i = 0; i < m.span; ++i)
         if (m.text[i] != start[i]) return false;
     return true;
 }

@@ -57,7 +57,7 @@ struct walk_memo {
     int32_t repeat, repeating;
     uint32_t set;       // memo_field_bit of the fields the walk set
     memo_values value;
-    char text[kMemoText + 8];  // the characters read, then zeros for whole-word compares
+    char text[kMemoText];
 };
 
 // The thread's entry for a walk that starts at `start`.

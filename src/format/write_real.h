@@ -22,7 +22,9 @@ inline real_mode real_mode_of(const io_context *ctx) {
 }
 
 // The operands of the context's current edit.
-inline edit_operands operands_of(const io_context *ctx) { return edit_operands{ctx->w, ctx->d, ctx->e, ctx->k}; }
+inline edit_operands operands_of(const io_context *ctx) {
+    return edit_operands{ctx->w, ctx->d, ctx->e, ctx->k};
+}
 
 // Characters for one field: a local array for the common sizes, memory of
 // the ordinary category beyond them (a failed allocation ends the process).

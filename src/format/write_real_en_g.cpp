@@ -115,8 +115,8 @@ int32_t format_EN(io_context *ctx, double x) {
         // unrounded value asks for: the field of two more characters shows
         // whether the rounded value fits.
         const edit_operands wider{ops.w + 2, ops.d, ops.e, ops.k};
-        if (__TAVf2003_dd_format_E(field, nullptr, &wider, &mode, 'N', size + 2, x, 0) == 0 && field[0] == ' ' &&
-            field[1] == ' ')
+        if (__TAVf2003_dd_format_E(field, nullptr, &wider, &mode, 'N', size + 2, x, 0) == 0 &&
+            field[0] == ' ' && field[1] == ' ')
             return ioctx_put_chars(ctx, field + 2, size);
         std::memset(field, '*', static_cast<size_t>(size));
     }

@@ -1,5 +1,6 @@
 // F, E and D editing of a real value into the record.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -58,13 +59,33 @@ int32_t exact_F_unbounded(io_context *ctx, const edit_operands *ops, const real_
     return ioctx_put_chars(ctx, area.data(), out.used);
 }
 
+// 10^i for i = 0..308 in double arithmetic (each within a few units in the
+// last place of the power).
+constexpr std::array<double, 309> kPowersOfTen = [] {
+    std::array<double, 309> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// Whether the F field of finite x under ops (w > 0, no scale factor) is
+// asterisks without converting anything: |x| >= 10^(w-d-1) has at least
+// w - d integer digits, which with the decimal symbol and d fraction digits
+// exceed w.  The bound is doubled to cover the inexact powers.
+bool surely_too_wide(const edit_operands &ops, double x) {
+    const int64_t e = static_cast<int64_t>(ops.w) - std::max<int32_t>(ops.d, 0) - 1;
+    if (ops.k != 0 || ops.w <= 0 || e < 0 || e > 307 || !std::isfinite(x)) return false;
+    return std::fabs(x) >= 2 * kPowersOfTen[static_cast<size_t>(e)];
+}
+
 }  // namespace
 
 field_area::field_area(int64_t size) {
     if (size <= kLocal) return;
     data_ = static_cast<char *>(__TAVf2003_oAlloc(size));
     if (data_ == nullptr)
-        __TAVf2003_crash("No memory for a real output field of %lld characters", static_cast<long long>(size));
+        __TAVf2003_crash("No memory for a real output field of %lld characters",
+                         static_cast<long long>(size));
     size_ = size;
 }
 
@@ -75,6 +96,10 @@ field_area::~field_area() {
 bool build_F_field(const edit_operands &ops, const real_mode &mode, double x, field_area &area) {
     const int64_t w = ops.w;
     char *text = area.data();
+    if (surely_too_wide(ops, x)) {
+        std::memset(text, '*', static_cast<size_t>(w));
+        return false;
+    }
     int32_t owed = 0;
     int64_t len;
     if (!fast_rounding(mode.round)) {
@@ -98,6 +123,7 @@ bool build_F_field(const edit_operands &ops, const real_mode &mode, double x, fi
 int32_t format_F(io_context *ctx, const edit_operands *ops, double x) {
     const real_mode mode = real_mode_of(ctx);
     const int64_t w = ops->w;
+    if (surely_too_wide(*ops, x)) return __TAVf2003_stars(ctx, w);
     // The text (a sign, 309 integer digits, the decimal symbol and 344
     // fraction digits at most) and the zeros owed after it.
     field_area area(field_area::kLocal);

@@ -11,6 +11,7 @@
 #include "format/context.h"
 #include "format/control_edits.h"
 #include "format/edit_table.h"
+#include "format/walk.h"
 #include "korvo/alloc.h"
 #include "korvo/conditions.h"
 #include "korvo/format.h"
@@ -195,6 +196,9 @@ bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &ma
 
 int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len) {
     if (ctx.repeating != 0 && ctx.repeat < 1) return kFormatEnd;
+    // A count is left over only in front of a data edit, never at a colon
+    // or the end of the format, where each pass would use one of it up.
+    if (ctx.repeating != 0 && korvo::format::no_data_edit_current(&ctx)) return kFormatEnd;
     for (int32_t d = 0; d < ctx.depth; ++d)
         if (!valid_count(ctx.group_count[d])) return kFormatEnd;
     if (ctx.revert_depth == 1 && !valid_count(ctx.revert_count)) return kFormatEnd;

@@ -94,8 +94,10 @@ opening open_stream(const char *name, open_request &rq, bool exists, unit_record
     const int32_t status = rq.status();
     const bool creates = status == kStatusNew || status == kStatusReplace;
     const int access_flags = !creates && rq.action() == kActionRead ? O_RDONLY : O_RDWR;
+    // A connection for reading only opens a file that is there.
+    const int creation = access_flags == O_RDONLY ? 0 : creation_flags(status, exists);
     opening result;
-    int fd = open_retrying(name, access_flags | creation_flags(status, exists));
+    int fd = open_retrying(name, access_flags | creation);
     // A read-only file to be replaced: removed, then created afresh.
     if (fd < 0 && errno == EACCES && status == kStatusReplace && is_read_only_regular_file(name) &&
         unlink(name) == 0)

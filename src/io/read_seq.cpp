@@ -91,7 +91,8 @@ int32_t __TAVf2003_read_seq4(const char *file, int32_t line, io_context *ctx, in
     if (u == nullptr) return __TAVf2003_ioerr(ctx, 147, unit);
     const auto number = static_cast<int32_t>(unit);
     if (!is_connected(u)) {
-        if ((u->flags & KORVO_UNIT_CONNECTED_ONCE) != 0) return __TAVf2003_ioerr(ctx, 148, number);
+        // A NEWUNIT number has no default file to be preconnected to.
+        if ((u->flags & KORVO_UNIT_CONNECTED_ONCE) != 0 || number < 0) return __TAVf2003_ioerr(ctx, 148, number);
         if (int32_t rc = __TAVf2003_preconnect_openf(number, 0, ctx)) return rc;
     }
     if (int32_t rc = check_unit(ctx, u, number, pos)) return rc;

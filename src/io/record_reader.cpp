@@ -31,24 +31,41 @@ struct carry_slot {
     unsigned char bytes[8] = {};
 };
 carry_slot carried[16];
+int slots_in_use = 0;  // slots with bytes: none is the common case, tested first
 
 carry_slot *slot_of(const unit_record *u) {
+    if (slots_in_use == 0) return nullptr;
     for (carry_slot &slot : carried)
         if (slot.unit == u && slot.count > 0) return &slot;
     return nullptr;
 }
 
-// The next byte of the unit's input: carried bytes first, then the stream
-// (a read interrupted by a signal is retried).
-int next_byte(const unit_record *u) {
+// A read that met the end or an error: retried when a signal interrupted it.
+__attribute__((noinline)) int after_end(FILE *stream) {
+    int c = EOF;
+    while (ferror(stream) && errno == EINTR) {
+        clearerr(stream);
+        if ((c = getc_unlocked(stream)) != EOF) break;
+    }
+    return c;
+}
+
+__attribute__((noinline)) int carried_or_stream(const unit_record *u) {
     if (carry_slot *slot = slot_of(u)) {
         const int c = slot->bytes[0];
         std::memmove(slot->bytes, slot->bytes + 1, static_cast<size_t>(--slot->count));
+        if (slot->count == 0) --slots_in_use;
         return c;
     }
-    int c;
-    while ((c = getc_unlocked(u->stream)) == EOF && ferror(u->stream) && errno == EINTR) clearerr(u->stream);
-    return c;
+    const int c = getc_unlocked(u->stream);
+    return c != EOF ? c : after_end(u->stream);
+}
+
+// The next byte of the unit's input: carried bytes first, then the stream.
+inline int next_byte(const unit_record *u) {
+    if (slots_in_use != 0) return carried_or_stream(u);
+    const int c = getc_unlocked(u->stream);
+    return c != EOF ? c : after_end(u->stream);
 }
 
 // Hands a byte back: it comes first in what is read next.
@@ -65,6 +82,7 @@ void give_back(const unit_record *u, int c) {
             return;
         }
         slot->unit = u;
+        ++slots_in_use;
     }
     if (slot->count == static_cast<int>(sizeof slot->bytes)) return;  // never: at most four are handed back
     std::memmove(slot->bytes + 1, slot->bytes, static_cast<size_t>(slot->count++));
@@ -135,8 +153,11 @@ int carried_bytes(const unit_record *u) {
 }
 
 void forget_carried_bytes(const unit_record *u) {
-    for (carry_slot &slot : carried)
-        if (slot.unit == u) slot = carry_slot{};
+    for (carry_slot &slot : carried) {
+        if (slot.unit != u) continue;
+        if (slot.count > 0) --slots_in_use;
+        slot = carry_slot{};
+    }
 }
 
 int32_t check_byte_order_mark(io_context *ctx, unit_record *u) {
@@ -182,8 +203,15 @@ int32_t read_sequential_buffer_input(io_context *ctx) {
     errno = 0;
     int64_t n = 0;
     bool ended_by_eof = false;
+    char *buffer = u->buffer;
+    int64_t capacity = u->recl;
     for (;;) {
         int c = next_byte(u);
+        // The bytes of the record that fit, without further tests.
+        while (c != '\n' && c != '\r' && c != EOF && n < capacity) {
+            buffer[n++] = static_cast<char>(c);
+            c = next_byte(u);
+        }
         if (c == EOF) {
             if (ferror(u->stream)) return raise_read_error(ctx);
             ended_by_eof = true;
@@ -199,11 +227,15 @@ int32_t read_sequential_buffer_input(io_context *ctx) {
             if (after == EOF && ferror(u->stream)) return raise_read_error(ctx);
             if (after != EOF) give_back(u, after);  // a data byte, read next
         }
-        if (n == u->recl && (u->access != kAccessStream || !grow_buffer(ctx, u))) {
-            give_back(u, c);
-            return __TAVf2003_ioerr(ctx, kRecordTooLong);
+        if (n == capacity) {
+            if (u->access != kAccessStream || !grow_buffer(ctx, u)) {
+                give_back(u, c);
+                return __TAVf2003_ioerr(ctx, kRecordTooLong);
+            }
+            buffer = u->buffer;
+            capacity = u->recl;
         }
-        u->buffer[n++] = static_cast<char>(c);
+        buffer[n++] = static_cast<char>(c);
     }
     if (ended_by_eof && n == 0) {
         u->position = kPosAtEnd;

@@ -3,6 +3,8 @@
 // the exact formatters on every value, also where those leave them
 // undecided (exact values, ties, values far below the field) and the exact
 // route answers instead.
+#include "decimal/directed_digits.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "decimal/directed_digits.h"
 #include "korvo/decimal.h"
 
 namespace {
 
 std::vector<double> values() {
     std::mt19937_64 random(8);
-    std::vector<double> v = {0.5, 1.25, 0.125, 2.5, 1234.5, 999.96, 9.9996, 0.1, 1.0e-300, 1.0e300, 1.0,
-                             9.5, 0.0625, 99.5, 1.0e22, 1.0e23, 123456789.0, 0.001, 7.0e-5, 4.9e-324};
+    std::vector<double> v = {0.5, 1.25, 0.125,  2.5,  1234.5, 999.96, 9.9996,      0.1,   1.0e-300, 1.0e300,
+                             1.0, 9.5,  0.0625, 99.5, 1.0e22, 1.0e23, 123456789.0, 0.001, 7.0e-5,   4.9e-324};
     for (int j = 1; j <= 20; ++j) v.push_back(std::ldexp(static_cast<double>(2 * j + 1), -j));
     for (int p = -30; p <= 30; ++p) {
         const double t = std::pow(10.0, p);
@@ -48,7 +49,8 @@ std::vector<double> values() {
 std::string exact_F(const edit_operands &ops, const real_mode &mode, double x) {
     char buffer[1400];
     std::memset(buffer, ' ', sizeof buffer);
-    EXPECT_EQ(__TAVf2003_dd_format_F(buffer, nullptr, &ops, &mode, ops.w > 0 ? ops.w : sizeof buffer, x, 0), 0);
+    EXPECT_EQ(__TAVf2003_dd_format_F(buffer, nullptr, &ops, &mode, ops.w > 0 ? ops.w : sizeof buffer, x, 0),
+              0);
     std::string s(buffer, ops.w > 0 ? static_cast<size_t>(ops.w) : sizeof buffer);
     const size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
     return first == std::string::npos ? "" : s.substr(first, last - first + 1);
@@ -64,8 +66,9 @@ class DirectedAgrees : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(DirectedAgrees, FTextsEqualTheExactFormatter) {
     const real_mode mode{GetParam(), 1, '.'};
-    const edit_operands edits[] = {{8, 3, -1, 0}, {20, 6, -1, 0}, {5, 2, -1, 0}, {3, 1, -1, 0},
-                                   {30, 20, -1, 0}, {12, 0, -1, 0}, {40, 30, -1, 0}, {0, 3, -1, 0}, {0, 0, -1, 0}};
+    const edit_operands edits[] = {{8, 3, -1, 0},   {20, 6, -1, 0},  {5, 2, -1, 0},
+                                   {3, 1, -1, 0},   {30, 20, -1, 0}, {12, 0, -1, 0},
+                                   {40, 30, -1, 0}, {0, 3, -1, 0},   {0, 0, -1, 0}};
     for (double x : values())
         for (const edit_operands &ops : edits) {
             char buffer[1400];
@@ -80,8 +83,8 @@ TEST_P(DirectedAgrees, FTextsEqualTheExactFormatter) {
 
 TEST_P(DirectedAgrees, ETextsEqualTheExactFormatter) {
     const real_mode mode{GetParam(), 0, '.'};
-    const edit_operands edits[] = {{24, 16, -1, 1}, {12, 4, -1, 0}, {14, 5, -1, -2}, {14, 5, -1, 3},
-                                   {10, 3, 1, 0},   {50, 39, -1, 1}, {12, 4, 3, 1},  {9, 2, -1, 0}};
+    const edit_operands edits[] = {{24, 16, -1, 1}, {12, 4, -1, 0},  {14, 5, -1, -2}, {14, 5, -1, 3},
+                                   {10, 3, 1, 0},   {50, 39, -1, 1}, {12, 4, 3, 1},   {9, 2, -1, 0}};
     for (double x : values())
         for (const edit_operands &ops : edits) {
             char buffer[100];

@@ -24,7 +24,8 @@ struct text {
 
 // The conversion into a heap buffer of exactly `size` bytes, so that a
 // store past it is caught.
-text fixed(edit_operands ops, double x, int64_t size = 656, bool with_owed = true, real_mode mode = kNearest) {
+text fixed(edit_operands ops, double x, int64_t size = 656, bool with_owed = true,
+           real_mode mode = kNearest) {
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
     int32_t owed = -1;
     const int32_t n = __TAVf2003_d_format_F(&ops, &mode, buffer.get(), size, with_owed ? &owed : nullptr, x);

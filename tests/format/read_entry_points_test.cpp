@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "korvo/format.h"
 #include "read_statement.h"
@@ -280,6 +281,74 @@ TEST(SizeCount, MovesAreNotCounted) {
     ASSERT_EQ(__TAVf2003_input_format_A(s.get(), var, 2), 0);
     EXPECT_EQ(s->size_base + s->pos, 2);
     EXPECT_EQ(std::string(var, 2), "ef");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace korvo::read_test;
+
+// Records of 2- and 4-byte characters are read by their code units; a unit
+// above 0xFF is an invalid character of a numeric field, and A keeps the low
+// byte of each unit.
+TEST(WideRecords, FieldsOfWideCharacters) {
+    struct {
+        int cdtype;
+        int width;
+    } const kinds[] = {{21, 2}, {22, 2}, {23, 4}};
+    for (const auto &k : kinds) {
+        auto units = [&](const std::vector<uint32_t> &u) {
+            std::vector<char> bytes(u.size() * static_cast<size_t>(k.width));
+            for (size_t i = 0; i < u.size(); ++i)
+                std::memcpy(bytes.data() + i * static_cast<size_t>(k.width), &u[i], static_cast<size_t>(k.width));
+            return bytes;
+        };
+        struct case_t {
+            std::vector<uint32_t> text;
+            const char *fmt;
+            int32_t rc;
+            double value;
+        } const cases[] = {
+            {{' ', ' ', '4', '2'}, "(I4)", 0, 42},
+            {{' ', '4', 0x131, '2'}, "(I4)", 141, 0},
+            {{'1', '.', '5', ' '}, "(F4.0)", 0, 1.5},
+            {{'1', 0x12E, '5', ' '}, "(F4.0)", 140, 0},
+        };
+        for (const auto &c : cases) {
+            std::vector<char> bytes = units(c.text);
+            read_statement::descriptor_storage d;
+            io_context ctx;
+            std::memset(&ctx, 0, sizeof ctx);
+            __TAVf2003_scalar_ifilex(d.get(), bytes.data(), static_cast<int64_t>(c.text.size()), k.cdtype);
+            ASSERT_EQ(__TAVf2003_read_internal_file(&ctx, d.get(), nullptr, 0, kHandleAll), 0);
+            ASSERT_EQ(__TAVf2003_establish_format(&ctx, c.fmt, static_cast<int64_t>(std::strlen(c.fmt)), 1), 0);
+            if (c.fmt[1] == 'I') {
+                int32_t v = 0;
+                EXPECT_EQ(__TAVf2003_fmt_read_i(&ctx, &v), c.rc) << k.cdtype;
+                if (c.rc == 0) {
+                    EXPECT_EQ(v, c.value);
+                }
+            } else {
+                double v = 0;
+                EXPECT_EQ(__TAVf2003_fmt_read_d(&ctx, &v), c.rc) << k.cdtype;
+                if (c.rc == 0) {
+                    EXPECT_EQ(v, c.value);
+                }
+            }
+        }
+        std::vector<char> bytes = units({'a', 0x162, 'c'});
+        read_statement::descriptor_storage d;
+        io_context ctx;
+        std::memset(&ctx, 0, sizeof ctx);
+        __TAVf2003_scalar_ifilex(d.get(), bytes.data(), 3, k.cdtype);
+        ASSERT_EQ(__TAVf2003_read_internal_file(&ctx, d.get(), nullptr, 0, kHandleAll), 0);
+        ASSERT_EQ(__TAVf2003_establish_format(&ctx, "(A3)", 4, 1), 0);
+        char var[3];
+        ASSERT_EQ(__TAVf2003_definitely_next_edit(&ctx, 1), 0);
+        EXPECT_EQ(__TAVf2003_input_format_A(&ctx, var, 3), 0);
+        EXPECT_EQ(std::string(var, 3), "a\x62" "c");
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct descriptor {
 // in one block for an array (so that a read past the variable is seen by
 // AddressSanitizer).
 struct read_statement {
+    using descriptor_storage = descriptor;
     std::vector<char> storage;
     std::string fmt;
     descriptor d;

@@ -33,20 +33,45 @@ struct base_edit {
 };
 
 const base_edit kEdits[] = {
-    {"F", 8, 3, -1, {0, 2, -3}},   {"F", 10, 0, -1, {0, 1}},     {"F", 20, 6, -1, {0, -1}},
-    {"F", 0, 3, -1, {0}},          {"F", 5, 2, -1, {0}},         {"F", 12, 10, -1, {0}},
-    {"F", 30, 20, -1, {0, 3}},     {"F", 1, 0, -1, {0}},         {"F", 3, 1, -1, {0}},
-    {"F", 0, 0, -1, {0}},          {"F", 25, 16, -1, {0}},       {"F", 40, 30, -1, {0}},
-    {"E", 12, 4, -1, {0, 1, -2, 2, 3, -1}}, {"E", 24, 16, -1, {0, 1, 5, -4}},
-    {"E", 10, 3, 1, {0, 1}},       {"E", 12, 4, 3, {0, 2}},      {"E", 15, 6, 4, {0, -3}},
-    {"E", 9, 2, -1, {0, 1, -1}},   {"E", 7, 1, -1, {0, 1, 2}},   {"E", 50, 39, -1, {0, 1}},
-    {"D", 14, 5, -1, {0, 1, 3}},   {"D", 25, 16, -1, {0, -2}},
-    {"ES", 24, 16, -1, {0}},       {"ES", 12, 4, -1, {0}},       {"ES", 10, 3, 3, {0}},
-    {"ES", 8, 1, -1, {0}},         {"EN", 12, 3, -1, {0}},       {"EN", 15, 6, -1, {0}},
-    {"EN", 10, 2, 3, {0}},         {"EN", 9, 1, -1, {0}},        {"EN", 24, 15, -1, {0}},
-    {"G", 12, 4, -1, {0, 1, -1}},  {"G", 24, 16, -1, {0, 2}},    {"G", 10, 3, -1, {0}},
-    {"G", 15, 6, 3, {0, 1}},       {"G", 8, 2, -1, {0}},         {"G", 14, 7, -1, {0}},
-    {"G", 30, 20, -1, {0}},        {"G", 6, 1, -1, {0}},
+    {"F", 8, 3, -1, {0, 2, -3}},
+    {"F", 10, 0, -1, {0, 1}},
+    {"F", 20, 6, -1, {0, -1}},
+    {"F", 0, 3, -1, {0}},
+    {"F", 5, 2, -1, {0}},
+    {"F", 12, 10, -1, {0}},
+    {"F", 30, 20, -1, {0, 3}},
+    {"F", 1, 0, -1, {0}},
+    {"F", 3, 1, -1, {0}},
+    {"F", 0, 0, -1, {0}},
+    {"F", 25, 16, -1, {0}},
+    {"F", 40, 30, -1, {0}},
+    {"E", 12, 4, -1, {0, 1, -2, 2, 3, -1}},
+    {"E", 24, 16, -1, {0, 1, 5, -4}},
+    {"E", 10, 3, 1, {0, 1}},
+    {"E", 12, 4, 3, {0, 2}},
+    {"E", 15, 6, 4, {0, -3}},
+    {"E", 9, 2, -1, {0, 1, -1}},
+    {"E", 7, 1, -1, {0, 1, 2}},
+    {"E", 50, 39, -1, {0, 1}},
+    {"D", 14, 5, -1, {0, 1, 3}},
+    {"D", 25, 16, -1, {0, -2}},
+    {"ES", 24, 16, -1, {0}},
+    {"ES", 12, 4, -1, {0}},
+    {"ES", 10, 3, 3, {0}},
+    {"ES", 8, 1, -1, {0}},
+    {"EN", 12, 3, -1, {0}},
+    {"EN", 15, 6, -1, {0}},
+    {"EN", 10, 2, 3, {0}},
+    {"EN", 9, 1, -1, {0}},
+    {"EN", 24, 15, -1, {0}},
+    {"G", 12, 4, -1, {0, 1, -1}},
+    {"G", 24, 16, -1, {0, 2}},
+    {"G", 10, 3, -1, {0}},
+    {"G", 15, 6, 3, {0, 1}},
+    {"G", 8, 2, -1, {0}},
+    {"G", 14, 7, -1, {0}},
+    {"G", 30, 20, -1, {0}},
+    {"G", 6, 1, -1, {0}},
 };
 
 const char *const kRoundings[] = {"", "RN,", "RU,", "RD,", "RZ,", "RC,"};
@@ -74,7 +99,8 @@ int g_decade_by_bounds(T x, int d) {
     const T low = static_cast<T>(0.1) - static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, -d - 1));
     if (a < low) return -1;
     for (int N = 0; N <= d; ++N)
-        if (a < static_cast<T>(std::pow(10.0, N)) - static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, N - d)))
+        if (a <
+            static_cast<T>(std::pow(10.0, N)) - static_cast<T>(0.5) * static_cast<T>(std::pow(10.0, N - d)))
             return N;
     return d + 1;
 }
@@ -123,7 +149,8 @@ const char *exclusion(const oracle_case &c) {
     const bool directed = c.rounding >= 2;
     if (name == "F" && c.edit->w == 0 && c.edit->d == 0 && directed && x != 0 && std::fabs(x) < 1 &&
         (x < 0 || plus))
-        return "F0.0 under RU, RD or RZ of a signed value in (-1, 1): the other runtime writes asterisks into a "
+        return "F0.0 under RU, RD or RZ of a signed value in (-1, 1): the other runtime writes asterisks "
+               "into a "
                "minimal field";
     if (name == "EN" && c.edit->d + 3 > (c.single ? 8 : digits))
         return "EN with more significant digits than the other runtime converts (17 for a double, 9 for a "
@@ -134,13 +161,15 @@ const char *exclusion(const oracle_case &c) {
     if (name == "G" && directed && std::isfinite(x) && x != 0) {
         const double p = std::pow(10.0, std::ceil(std::log10(std::fabs(x))));
         if ((p - std::fabs(x)) / p < 2 * std::pow(10.0, 1 - c.edit->d))
-            return "G under RU, RD, RZ or RC of a value just below a power of ten: the other runtime does not "
+            return "G under RU, RD, RZ or RC of a value just below a power of ten: the other runtime does "
+                   "not "
                    "choose the form from the value rounded in that mode";
     }
     if (std::isinf(x) && x > 0 && c.format.find("SP") != std::string::npos && c.edit->w == 3)
         return "+infinity under SP in three characters: the other runtime drops the plus sign";
-    if (name == "G" && std::isfinite(x) && x != 0 && (c.single ? g_decade_by_bounds(static_cast<float>(x), c.edit->d) : g_decade_by_bounds(x, c.edit->d)) !=
-                                                  g_decade(x, c))
+    if (name == "G" && std::isfinite(x) && x != 0 &&
+        (c.single ? g_decade_by_bounds(static_cast<float>(x), c.edit->d)
+                  : g_decade_by_bounds(x, c.edit->d)) != g_decade(x, c))
         return "G of a value that the rounding mode or a bound computed in double arithmetic puts in the "
                "other form: the other runtime chooses by such bounds, for rounding to nearest";
     return nullptr;
@@ -148,11 +177,30 @@ const char *exclusion(const oracle_case &c) {
 
 std::vector<double> double_values() {
     std::mt19937_64 random(20261225);
-    std::vector<double> v = {0.0, 1.0, 0.1, 0.5, 2.5, 1234.5, 0.125, 0.375, 9.995, 99.5, 999.96, 0.0996,
-                             0.09996, 9.9999995, 999999.5, 0.0000005, 123456789.125, 1.0 / 3.0, 2.0 / 3.0,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+    std::vector<double> v = {0.0,
+                             1.0,
+                             0.1,
+                             0.5,
+                             2.5,
+                             1234.5,
+                             0.125,
+                             0.375,
+                             9.995,
+                             99.5,
+                             999.96,
+                             0.0996,
+                             0.09996,
+                             9.9999995,
+                             999999.5,
+                             0.0000005,
+                             123456789.125,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
                              std::numeric_limits<double>::denorm_min(),
-                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
     // Exact ties at several places.
     for (int n = 0; n < 24; ++n) v.push_back(n + 0.5);
     for (int j = 1; j <= 12; ++j) v.push_back(std::ldexp(static_cast<double>(2 * j + 1), -j - 1));
@@ -178,9 +226,19 @@ std::vector<double> double_values() {
 
 std::vector<float> single_values() {
     std::mt19937 random(1225);
-    std::vector<float> v = {0.0f, 1.0f, 0.1f, 0.5f, 2.5f, 1234.5f, 0.125f, 99.5f, 9.995f,
-                            std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
+    std::vector<float> v = {0.0f,
+                            1.0f,
+                            0.1f,
+                            0.5f,
+                            2.5f,
+                            1234.5f,
+                            0.125f,
+                            99.5f,
+                            9.995f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     for (int p = -40; p <= 38; ++p) {
         const float t = std::pow(10.0f, static_cast<float>(p));
@@ -188,7 +246,8 @@ std::vector<float> single_values() {
     }
     for (int i = 0; i < 150; ++i) {
         const uint32_t exponent = random() % 255;
-        v.push_back(std::bit_cast<float>(static_cast<uint32_t>((exponent << 23) | (random() & ((1u << 23) - 1)))));
+        v.push_back(
+            std::bit_cast<float>(static_cast<uint32_t>((exponent << 23) | (random() & ((1u << 23) - 1)))));
     }
     const size_t n = v.size();
     for (size_t i = 0; i < n; ++i) v.push_back(-v[i]);
@@ -289,8 +348,8 @@ TEST_P(AgainstOracle, EveryFieldAgrees) {
         if (!agrees && ++failed <= 60) {
             std::fesetround(FE_TONEAREST);
             ADD_FAILURE() << (c.single ? "single " : "double ") << std::hexfloat << value_of(c)
-                          << std::defaultfloat << " (" << value_of(c) << ") " << c.format << "\n  oracle: " << want
-                          << "\n  korvo:  " << got.text << " rc " << got.rc;
+                          << std::defaultfloat << " (" << value_of(c) << ") " << c.format
+                          << "\n  oracle: " << want << "\n  korvo:  " << got.text << " rc " << got.rc;
             std::fesetround(GetParam());
         }
     }

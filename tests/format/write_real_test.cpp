@@ -219,6 +219,18 @@ TEST(WideFields, DirectedModeWiderThanTheWorkArea) {
     const written got = write_record("(RU,F100.2)", {D(1.005)});
     ASSERT_EQ(got.rc, 0);
     EXPECT_EQ(got.text, std::string(96, ' ') + "1.01");
+    // Exact values beyond the short product go the exact route.
+    const written exact = write_record("(RU,F100.2)", {D(1.0e30)});
+    ASSERT_EQ(exact.rc, 0);
+    EXPECT_EQ(exact.text, std::string(66, ' ') + "1000000000000000019884624838656.00");
+}
+
+TEST(WideFields, DirectedModesOnTheExactRoute) {
+    EXPECT_EQ(write_record("(RU,ES30.20)", {D(0.5)}).text, "    5.00000000000000000000E-01");
+    EXPECT_EQ(write_record("(RD,ES30.20)", {D(-0.1)}).text, "   -1.00000000000000005552E-01");
+    EXPECT_EQ(write_record("(RU,F0.0)", {D(std::ldexp(1.0, 70))}).text, "1180591620717411303424.");
+    EXPECT_EQ(write_record("(RZ,E50.45)", {D(1.0 / 3.0)}).text,
+              ".333333333333333314829616256247390992939472198E+00");
 }
 
 TEST(WideFields, MoreThanFortyOneSignificantDigits) {
@@ -248,7 +260,8 @@ TEST(WideFields, ScaleFactorInTheFastRoute) {
 TEST(WideFields, LongExponentWidths) {
     EXPECT_EQ(write_record("(E14.3E6)", {D(1.0e-300)}).text, " 0.100E-000299");
     // A four-digit exponent without Ee is an error on the fast route.
-    const written fast = write_record("(1000P,E1010.1000)", {D(1.0e-300)}, form::text, family::standard, 1100);
+    const written fast =
+        write_record("(1000P,E1010.1000)", {D(1.0e-300)}, form::text, family::standard, 1100);
     EXPECT_EQ(fast.rc, 103);
 }
 
@@ -275,7 +288,8 @@ TEST(DefaultWidths, BothFamiliesTakeTheDefaults) {
             EXPECT_EQ(write_record("('[',F,']')", {D(kInf)}, fm, fa).text,
                       std::string("[").append(17, ' ').append("Infinity]"));
             // The width stays with the edit for its repetitions.
-            EXPECT_EQ(write_record("(2F)", {R(1.0f), R(2.0f)}, fm, fa).text, "      1.0000000      2.0000000");
+            EXPECT_EQ(write_record("(2F)", {R(1.0f), R(2.0f)}, fm, fa).text,
+                      "      1.0000000      2.0000000");
         }
 }
 
@@ -287,11 +301,13 @@ TEST(DustyEdits, BytesAndBitPatterns) {
     EXPECT_EQ(write_record("(O)", {R(r)}, form::edit_list, family::dusty).text, "  7740000000");
     EXPECT_EQ(write_record("(B)", {R(-2.0f)}, form::text, family::dusty).text,
               " 11000000000000000000000000000000");
-    EXPECT_EQ(write_record("(B64)", {D(-0.0)}, form::text, family::dusty).text, std::string("1").append(63, '0'));
-    EXPECT_EQ(write_record("(O22)", {D(d)}, form::text, family::dusty).text, std::string(" 3776").append(17, '0'));
+    EXPECT_EQ(write_record("(B64)", {D(-0.0)}, form::text, family::dusty).text,
+              std::string("1").append(63, '0'));
+    EXPECT_EQ(write_record("(O22)", {D(d)}, form::text, family::dusty).text,
+              std::string(" 3776").append(17, '0'));
     // A holds the item's own bytes: 8 for a double, 4 for a single.
-    const written a8 = write_record("(A)", {D(std::bit_cast<double>(0x4847464544434241ull))}, form::text,
-                                    family::dusty);
+    const written a8 =
+        write_record("(A)", {D(std::bit_cast<double>(0x4847464544434241ull))}, form::text, family::dusty);
     EXPECT_EQ(a8.text, "ABCDEFGH");
     const written a4 =
         write_record("(A6)", {R(std::bit_cast<float>(0x44434241u))}, form::edit_list, family::dusty);
@@ -319,8 +335,9 @@ TEST(Conditions, BadEditsAndScaleFactors) {
         family fa;
         int32_t rc;
     } const cases[] = {
-        {"(I5)", family::standard, 134},  {"(I5)", family::dusty, 134}, {"(L2)", family::dusty, 134},
-        {"(A)", family::standard, 134},   {"(Z8)", family::standard, 134}, {"(DT)", family::dusty, 134},
+        {"(I5)", family::standard, 134},        {"(I5)", family::dusty, 134},
+        {"(L2)", family::dusty, 134},           {"(A)", family::standard, 134},
+        {"(Z8)", family::standard, 134},        {"(DT)", family::dusty, 134},
         {"(-3P,E10.3)", family::standard, 102}, {"(5P,E10.3)", family::dusty, 102},
         {"(G10.0)", family::standard, 102},     {"(20P,G0)", family::standard, 102},
     };
@@ -393,8 +410,8 @@ TEST(Conditions, ComplexStopsAtItsRealPart) {
 
 // The text depends on ROUND= alone, never on the program's rounding mode.
 TEST(CallerRounding, FieldsIgnoreTheFloatingPointMode) {
-    const char *const formats[] = {"(F20.6)", "(2P,F20.6)", "(-2P,F12.6)", "(ES24.16)", "(RU,ES24.16)",
-                                   "(EN15.6)", "(G12.4)",   "(RC,F8.3)",   "(G0)",      "(D25.17)"};
+    const char *const formats[] = {"(F20.6)",  "(2P,F20.6)", "(-2P,F12.6)", "(ES24.16)", "(RU,ES24.16)",
+                                   "(EN15.6)", "(G12.4)",    "(RC,F8.3)",   "(G0)",      "(D25.17)"};
     const double values[] = {1.0 / 3.0, -2.0 / 3.0, 1.0e-7 / 3.0, 12345.678901234567, 0.1, 2.5e300};
     for (const char *fmt : formats)
         for (double x : values) {

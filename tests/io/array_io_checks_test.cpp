@@ -192,6 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                            c.repeating = 1;
                            c.repeat = 0;
                        }},
+        malformed_case{"RepeatLeftAtAColon", "(I1,:,I1)", form::text,
+                       [](io_context &c) {
+                           c.edit_code = ':';
+                           c.repeating = 1;
+                           c.repeat = INT_MAX;
+                       }},
         malformed_case{"GroupCountOfIntMin", "(2(I2,I3))", form::text,
                        [](io_context &c) { c.group_count[0] = INT_MIN; }},
         malformed_case{"GroupCountOfZeroInAList", "(2(I2,I3))", form::edit_list,

@@ -306,3 +306,24 @@ TEST_F(Close, TheShutdownRunsExitProceduresAndClosesEveryUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace korvo::test;
+using korvo::test::exactly;
+
+TEST(CloseReportsDeathTest, AnUnhandledErrorOnAScratchUnitDescribesIt) {
+    korvo::diag::threadlock = 0;
+    __TAVf2003_lineno = 0;
+    temp_dir dir;
+    ASSERT_EQ(open_unit(10, nullptr, specs{{OPEN_STATUS, "SCRATCH"}}).code, 0);
+    ASSERT_EQ(endfile_unit(10).code, 0);
+    const std::string scratch = record_of(10)->name;
+    EXPECT_DEATH(__TAVf2003_endfile4("p.f90", 12, 10, nullptr, 0, 0),
+                 exactly("Runtime Error: p.f90, line 12: ENDFILE applied twice to unit 10 with no intervening file "
+                         "positioning\nProgram terminated by I/O error on unit 10 (Scratch file,Formatted,"
+                         "Sequential)\n"));
+    EXPECT_FALSE(file_exists(scratch)) << "the termination's shutdown removed it";
+}
+
+}  // namespace

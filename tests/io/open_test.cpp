@@ -571,6 +571,12 @@ TEST_F(Open, ReplaceOfAReadOnlyFileInAWritableDirectory) {
     EXPECT_EQ(read_file("old.txt"), "") << "removed and created afresh";
 }
 
+TEST_F(Open, ReadingOnlyCreatesNothing) {
+    const open_result r = open_unit(38, "absent.txt", specs{{OPEN_ACTION, "READ"}});
+    EXPECT_EQ(r.code, ENOENT);
+    EXPECT_FALSE(file_exists("absent.txt"));
+}
+
 TEST_F(Open, AppendPositionsAtTheEnd) {
     write_file("log.txt", "first\n");
     ASSERT_EQ(open_unit(37, "log.txt", specs{{OPEN_POSITION, "APPEND"}}).code, 0);

@@ -379,6 +379,14 @@ TEST_F(Read, AClosedUnitIsNotPreconnectedAgain) {
     EXPECT_FALSE(file_exists("fort.26"));
 }
 
+TEST_F(Read, ANewunitNumberWithoutAConnectionIsNotPreconnected) {
+    const int32_t n = __TAVf2003_newunit(3);
+    const read_result r = read_record(n);
+    EXPECT_EQ(r.code, 148);
+    EXPECT_EQ(r.iomsg, "Unit " + std::to_string(n) + " is not connected");
+    EXPECT_EQ(count_entries("."), 0);
+}
+
 TEST_F(Read, AFileRemovedBetweenTwoReadsIsStillReadToItsEnd) {
     write_file("r.txt", "one\ntwo\n");
     ASSERT_EQ(open_unit(27, "r.txt").code, 0);

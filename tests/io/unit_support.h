@@ -127,8 +127,6 @@ constexpr uint32_t kHandleAll = KORVO_COND_END | KORVO_COND_EOR | KORVO_COND_ERR
 
 }  // namespace korvo::test
 
-#endif  // KORVO_TESTS_IO_UNIT_SUPPORT_H
-
 #include <sys/wait.h>
 
 namespace korvo::test {
@@ -219,3 +217,5 @@ inline open_result endfile_unit(int64_t unit) {
 inline unit_record *record_of(int64_t unit) { return korvo::io::resolve_unit(unit, false); }
 
 }  // namespace korvo::test
+
+#endif  // KORVO_TESTS_IO_UNIT_SUPPORT_H

@@ -107,6 +107,47 @@ TEST_P(WriteReadBack, SequentialAndStream) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, WriteReadBack, ::testing::ValuesIn(round_trips),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Write, NonadvancingPiecesReadBackPieceByPiece) {
+    struct piece {
+        const char *format;
+        item value;
+    };
+    const piece pieces[] = {{"(I5)", I(-42)}, {"(F8.3)", D(2.5)}, {"(A3)", A("xyz")}, {"(ES11.3)", D(-1.25e-8)},
+                            {"(L2)", L(true)}};
+    for (const char *access : {"SEQUENTIAL", "STREAM"}) {
+        SCOPED_TRACE(access);
+        ASSERT_EQ(open_unit(19, "pieces.txt", specs{{OPEN_ACCESS, access}, {OPEN_FORM, "FORMATTED"}}).code, 0);
+        for (int round = 0; round < 2; ++round)
+            for (const piece &p : pieces)
+                ASSERT_EQ(write_statement(19, p.format, {p.value}, &p == &pieces[4] ? "YES" : "NO").code, 0);
+        ASSERT_EQ(close_unit(19).code, 0);
+        EXPECT_EQ(read_file("pieces.txt"), "  -42   2.500xyz -1.250E-08 T\n  -42   2.500xyz -1.250E-08 T\n");
+        ASSERT_EQ(open_unit(19, "pieces.txt", specs{{OPEN_ACCESS, access}, {OPEN_FORM, "FORMATTED"}}).code, 0);
+        for (int round = 0; round < 2; ++round)
+            for (const piece &p : pieces) {
+                std::vector<item> got;
+                ASSERT_EQ(read_statement(19, p.format, {p.value}, got, &p == &pieces[4] ? "YES" : "NO").code, 0);
+                EXPECT_EQ(got[0], p.value) << p.format;
+            }
+        ASSERT_EQ(close_unit(19).code, 0);
+    }
+}
+
+// A WRITE on the pseudo unit of a child transfer on an internal file
+// writes into the internal file.
+TEST_F(Write, ChildTransferOnAnInternalFile) {
+    char line[12];
+    std::memset(line, '.', sizeof line);
+    ifile_desc d{};
+    __TAVf2003_scalar_ifilex(&d, line, sizeof line, 10);
+    const int32_t unit = __TAVf2003_child_ifile(&d);
+    const int64_t pos = 1;
+    EXPECT_EQ(write_statement(unit, "(A)", {A("x")}, nullptr, &pos).code, 257);
+    EXPECT_EQ(write_statement(unit, "(I4,A)", {I(12), A("ab")}).code, 0);
+    __TAVf2003_end_child_ifile(unit, &d);
+    EXPECT_EQ(std::string(line, sizeof line), "  12ab      ");
+}
+
 TEST_F(Write, NonadvancingRecordsStayPendingUntilContinued) {
     ASSERT_EQ(open_unit(11, "partial.txt").code, 0);
     EXPECT_EQ(write_statement(11, "(A)", {A("ab")}, "NO").code, 0);
