@@ -66,6 +66,7 @@ program compare_write
         error stop 1
     end if
     print '(A,I0,A)', 'the two files are the same (', len(ours), ' bytes)'
+    deallocate (ours, theirs)
 
     call korvo_connect_standard_units()
     call korvo_begin_unit_write(s, 6, '(A,I2,A)', msg, 'YES')

@@ -37,8 +37,16 @@ TEST_P(ToolRuns, PrintsWhatTheStatementGives) {
 std::string case_name(const ::testing::TestParamInfo<tool_case> &info) { return info.param.name; }
 
 const tool_case kWriteCases[] = {
-    {"IntegerLogicalAndText", {"write", "(1X,I5,2X,L2,A4,'|')", "42", "T", "hello"}, "    42   Thell|\n", "", 0},
-    {"ReversionStartsRecords", {"write", "(3I4)", "1", "2", "3", "4", "5", "-7"}, "   1   2   3\n   4   5  -7\n", "", 0},
+    {"IntegerLogicalAndText",
+     {"write", "(1X,I5,2X,L2,A4,'|')", "42", "T", "hello"},
+     "    42   Thell|\n",
+     "",
+     0},
+    {"ReversionStartsRecords",
+     {"write", "(3I4)", "1", "2", "3", "4", "5", "-7"},
+     "   1   2   3\n   4   5  -7\n",
+     "",
+     0},
     {"BitPatterns", {"write", "(B10.8,Z4,O5)", "5", "255", "8"}, "  00000101  FF   10\n", "", 0},
     {"MinimumDigits", {"write", "(I5.3,I3.0)", "7", "0"}, "  007   \n", "", 0},
     {"StarsWhenTooWide", {"write", "(I2)", "123"}, "**\n", "", 0},
@@ -47,12 +55,22 @@ const tool_case kWriteCases[] = {
     {"SignModeYieldsToEdit", {"--sign=plus", "write", "(SS,I4)", "5"}, "   5\n", "", 0},
     {"OneByteHex", {"-t", "i1", "write", "(Z4)", "-1"}, "  FF\n", "", 0},
     {"TwoByteHex", {"-t", "i2", "write", "(Z5)", "-1"}, " FFFF\n", "", 0},
-    {"EightByteInteger", {"-t", "i8,i8", "write", "(I20,Z17)", "9223372036854775807", "-1"},
-     " 9223372036854775807 FFFFFFFFFFFFFFFF\n", "", 0},
-    {"TypesListed", {"--types=i2,l1,a3", "write", "(G0,1X,G0,1X,G0)", "12", "F", "abcdef"}, "12 F abc\n", "", 0},
+    {"EightByteInteger",
+     {"-t", "i8,i8", "write", "(I20,Z17)", "9223372036854775807", "-1"},
+     " 9223372036854775807 FFFFFFFFFFFFFFFF\n",
+     "",
+     0},
+    {"TypesListed",
+     {"--types=i2,l1,a3", "write", "(G0,1X,G0,1X,G0)", "12", "F", "abcdef"},
+     "12 F abc\n",
+     "",
+     0},
     {"LogicalsAsLInputReadsThem", {"write", "(L3,L1,L2)", ".false.", ".TRUE.", "true"}, "  FT T\n", "", 0},
-    {"CharacterCutAndPadded", {"write", "(A3,'|',A7,'|',A)", "hello", "hello", "hello world"},
-     "hel|  hello|hello world\n", "", 0},
+    {"CharacterCutAndPadded",
+     {"write", "(A3,'|',A7,'|',A)", "hello", "hello", "hello world"},
+     "hel|  hello|hello world\n",
+     "",
+     0},
     {"TabBackOverwrites", {"write", "(A,T2,A)", "abc", "X"}, "aXc\n", "", 0},
     {"TrailingMoveIsFilled", {"write", "(A1,3X)", "a", "b"}, "a   \nb   \n", "", 0},
     {"SlashAndStringsWithoutItems", {"write", "('x',/,\"y\")"}, "x\ny\n", "", 0},
@@ -82,58 +100,143 @@ const tool_case kRealCases[] = {
 INSTANTIATE_TEST_SUITE_P(Real, ToolRuns, ::testing::ValuesIn(kRealCases), case_name);
 
 std::string report(const std::string &message, int code, const std::string &where) {
-    return "Runtime Error: " + message + "\nkorvo-format: I/O condition " + std::to_string(code) + " " + where + "\n";
+    return "Runtime Error: " + message + "\nkorvo-format: I/O condition " + std::to_string(code) + " " +
+           where + "\n";
 }
 
 const tool_case kErrorCases[] = {
-    {"NotAnInteger", {"write", "(I3)", "abc"}, "", report("Invalid input for integer editing", 106, "at item 1 'abc'"), 1},
-    {"RecordsBeforeTheErrorStay", {"write", "(I3)", "1", "x2"}, "  1\n",
-     report("Invalid input for integer editing", 106, "at item 2 'x2'"), 1},
-    {"TooLargeForOneByte", {"-t", "i1", "write", "(I4)", "300"}, "",
-     report("Input value too large for INTEGER(KIND=1)", 107, "at item 1 '300'"), 1},
-    {"TooLargeForDefault", {"write", "(I12)", "2147483648"}, "",
-     report("Input value too large for default INTEGER type", 110, "at item 1 '2147483648'"), 1},
-    {"TooLargeFor64Bits", {"-t", "i8", "write", "(I30)", "9223372036854775808"}, "",
-     report("Input value too large for 64-bit integer", 211, "at item 1 '9223372036854775808'"), 1},
-    {"NotALogical", {"write", "(L2)", "maybe"}, "", report("Invalid input for logical editing", 112, "at item 1 'maybe'"), 1},
-    {"IntegerUnderL", {"-t", "i4", "write", "(L2)", "1"}, "",
-     report("Invalid edit descriptor for integer i/o-list item", 135, "at item 1 '1'"), 1},
-    {"CharacterUnderI", {"-t", "a", "write", "(I2)", "x"}, "",
-     report("Invalid edit descriptor for character i/o-list item", 145, "at item 1 'x'"), 1},
-    {"NoLeftParenthesis", {"write", "I3)", "1"}, "",
-     report("Format specification begins with 'I' instead of left parenthesis", 115, "at item 1 '1'"), 1},
-    {"NoRightParenthesis", {"write", "(I3", "1"}, "",
-     report("Format specification does not end with a right parenthesis", 116, "at item 1 '1'"), 1},
-    {"UnknownEdit", {"write", "(I3,Q)", "1"}, "", report("Invalid edit descriptor beginning with 'Q'", 125, "at item 1 '1'"), 1},
-    {"UnterminatedString", {"write", "(I3,'abc", "1"}, "",
-     report("Character string edit descriptor does not terminate before format end", 137, "at item 1 '1'"), 1},
-    {"HugeRepeatCount", {"write", "(5000000000I3)", "1"}, "",
-     report("Expected integer literal constant in format specification", 120, "at item 1 '1'"), 1},
-    {"NoDataEditAfterReversion", {"write", "(X)", "1"}, " \n",
-     report("No data edit descriptor in tail of format specification after reversion", 117, "at item 1 '1'"), 1},
-    {"UnlimitedGroupWithoutData", {"write", "(*(X))", "1"}, "",
-     report("No data edit descriptor in unlimited format item", 245, "at item 1 '1'"), 1},
-    {"BadSignMode", {"--sign=loud", "write", "(I3)", "1"}, "",
-     report("SIGN= specifier must be  'PROCESSOR_DEFINED', 'PLUS' or 'SUPPRESS'", 224, "at item 1 '1'"), 1},
-    {"BadAdvance", {"--advance=maybe", "write", "(I3)", "1"}, "",
-     report("ADVANCE= specifier must be 'YES' or 'NO'", 220, "at item 1 '1'"), 1},
-    {"IostatAndIomsg", {"--iostat", "write", "(I3)", "abc"}, "", "IOSTAT=106\nIOMSG=Invalid input for integer editing\n", 1},
-    {"NotAReal", {"write", "(F5.1)", "abc"}, "", report("Invalid input for real editing", 111, "at item 1 'abc'"), 1},
-    {"RealUnderI", {"-t", "r8", "write", "(I5)", "1.5"}, "",
-     report("Invalid edit descriptor for real i/o-list item", 134, "at item 1 '1.5'"), 1},
-    {"NotAComplex", {"-t", "c8", "write", "(2F5.1)", "1.5"}, "",
-     report("Invalid input for complex editing", 113, "at item 1 '1.5'"), 1},
+    {"NotAnInteger",
+     {"write", "(I3)", "abc"},
+     "",
+     report("Invalid input for integer editing", 106, "at item 1 'abc'"),
+     1},
+    {"RecordsBeforeTheErrorStay",
+     {"write", "(I3)", "1", "x2"},
+     "  1\n",
+     report("Invalid input for integer editing", 106, "at item 2 'x2'"),
+     1},
+    {"TooLargeForOneByte",
+     {"-t", "i1", "write", "(I4)", "300"},
+     "",
+     report("Input value too large for INTEGER(KIND=1)", 107, "at item 1 '300'"),
+     1},
+    {"TooLargeForDefault",
+     {"write", "(I12)", "2147483648"},
+     "",
+     report("Input value too large for default INTEGER type", 110, "at item 1 '2147483648'"),
+     1},
+    {"TooLargeFor64Bits",
+     {"-t", "i8", "write", "(I30)", "9223372036854775808"},
+     "",
+     report("Input value too large for 64-bit integer", 211, "at item 1 '9223372036854775808'"),
+     1},
+    {"NotALogical",
+     {"write", "(L2)", "maybe"},
+     "",
+     report("Invalid input for logical editing", 112, "at item 1 'maybe'"),
+     1},
+    {"IntegerUnderL",
+     {"-t", "i4", "write", "(L2)", "1"},
+     "",
+     report("Invalid edit descriptor for integer i/o-list item", 135, "at item 1 '1'"),
+     1},
+    {"CharacterUnderI",
+     {"-t", "a", "write", "(I2)", "x"},
+     "",
+     report("Invalid edit descriptor for character i/o-list item", 145, "at item 1 'x'"),
+     1},
+    {"NoLeftParenthesis",
+     {"write", "I3)", "1"},
+     "",
+     report("Format specification begins with 'I' instead of left parenthesis", 115, "at item 1 '1'"),
+     1},
+    {"NoRightParenthesis",
+     {"write", "(I3", "1"},
+     "",
+     report("Format specification does not end with a right parenthesis", 116, "at item 1 '1'"),
+     1},
+    {"UnknownEdit",
+     {"write", "(I3,Q)", "1"},
+     "",
+     report("Invalid edit descriptor beginning with 'Q'", 125, "at item 1 '1'"),
+     1},
+    {"UnterminatedString",
+     {"write", "(I3,'abc", "1"},
+     "",
+     report("Character string edit descriptor does not terminate before format end", 137, "at item 1 '1'"),
+     1},
+    {"HugeRepeatCount",
+     {"write", "(5000000000I3)", "1"},
+     "",
+     report("Expected integer literal constant in format specification", 120, "at item 1 '1'"),
+     1},
+    {"NoDataEditAfterReversion",
+     {"write", "(X)", "1"},
+     " \n",
+     report("No data edit descriptor in tail of format specification after reversion", 117, "at item 1 '1'"),
+     1},
+    {"UnlimitedGroupWithoutData",
+     {"write", "(*(X))", "1"},
+     "",
+     report("No data edit descriptor in unlimited format item", 245, "at item 1 '1'"),
+     1},
+    {"BadSignMode",
+     {"--sign=loud", "write", "(I3)", "1"},
+     "",
+     report("SIGN= specifier must be  'PROCESSOR_DEFINED', 'PLUS' or 'SUPPRESS'", 224, "at item 1 '1'"),
+     1},
+    {"BadAdvance",
+     {"--advance=maybe", "write", "(I3)", "1"},
+     "",
+     report("ADVANCE= specifier must be 'YES' or 'NO'", 220, "at item 1 '1'"),
+     1},
+    {"IostatAndIomsg",
+     {"--iostat", "write", "(I3)", "abc"},
+     "",
+     "IOSTAT=106\nIOMSG=Invalid input for integer editing\n",
+     1},
+    {"NotAReal",
+     {"write", "(F5.1)", "abc"},
+     "",
+     report("Invalid input for real editing", 111, "at item 1 'abc'"),
+     1},
+    {"RealUnderI",
+     {"-t", "r8", "write", "(I5)", "1.5"},
+     "",
+     report("Invalid edit descriptor for real i/o-list item", 134, "at item 1 '1.5'"),
+     1},
+    {"NotAComplex",
+     {"-t", "c8", "write", "(2F5.1)", "1.5"},
+     "",
+     report("Invalid input for complex editing", 113, "at item 1 '1.5'"),
+     1},
     {"UnknownType", {"-t", "q7", "write", "(I3)", "1"}, "", "korvo-format: unknown item type: q7\n", 2},
-    {"UnknownCommand", {"format", "(I3)"}, "", "korvo-format: unknown command: format\nTry 'korvo-format --help'.\n", 2},
-    {"MissingFormat", {"write"}, "", "korvo-format: missing FORMAT after: write\nTry 'korvo-format --help'.\n", 2},
-    {"UnknownLanguage", {"--lang=fr", "write", "(I3)"}, "",
-     "korvo-format: unknown language (en or ja): fr\nTry 'korvo-format --help'.\n", 2},
-    {"UnknownOption", {"--colour", "write", "(I3)"}, "", "korvo-format: unknown option: --colour\nTry 'korvo-format --help'.\n", 2},
+    {"UnknownCommand",
+     {"format", "(I3)"},
+     "",
+     "korvo-format: unknown command: format\nTry 'korvo-format --help'.\n",
+     2},
+    {"MissingFormat",
+     {"write"},
+     "",
+     "korvo-format: missing FORMAT after: write\nTry 'korvo-format --help'.\n",
+     2},
+    {"UnknownLanguage",
+     {"--lang=fr", "write", "(I3)"},
+     "",
+     "korvo-format: unknown language (en or ja): fr\nTry 'korvo-format --help'.\n",
+     2},
+    {"UnknownOption",
+     {"--colour", "write", "(I3)"},
+     "",
+     "korvo-format: unknown option: --colour\nTry 'korvo-format --help'.\n",
+     2},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ToolRuns, ::testing::ValuesIn(kErrorCases), case_name);
 
 const tool_case kCompileCases[] = {
-    {"CountsStringsAndMoves", {"compile", "( 2I5.3 , 3X , 'ab''c' )"},
+    {"CountsStringsAndMoves",
+     {"compile", "( 2I5.3 , 3X , 'ab''c' )"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   21  repeat     r=2\n"
@@ -141,24 +244,30 @@ const tool_case kCompileCases[] = {
      "    15   20  X          n=3\n"
      "    20   18  string     n=4 \"ab'c\"\n"
      "    29   31  end        1\n",
-     "", 0},
-    {"GroupTakesItsCount", {"compile", "(2(I3))"},
+     "",
+     0},
+    {"GroupTakesItsCount",
+     {"compile", "(2(I3))"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   28  group      r=2\n"
      "    10   48  Iw         w=3\n"
      "    15   30  group end  group at 1\n"
      "    20   31  end        1\n",
-     "", 0},
-    {"UnlimitedGroup", {"compile", "(*(I3))"},
+     "",
+     0},
+    {"UnlimitedGroup",
+     {"compile", "(*(I3))"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   28  group      r=*\n"
      "    10   48  Iw         w=3\n"
      "    15   30  group end  group at 1\n"
      "    20   31  end        1\n",
-     "", 0},
-    {"ModesAndPositions", {"compile", "(SP,BZ,TL2,TR3,T4,-2P,RN,DC,$)"},
+     "",
+     0},
+    {"ModesAndPositions",
+     {"compile", "(SP,BZ,TL2,TR3,T4,-2P,RN,DC,$)"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   14  SP\n"
@@ -171,8 +280,10 @@ const tool_case kCompileCases[] = {
      "    24   96  DC\n"
      "    25   73  $\n"
      "    26   31  end        1\n",
-     "", 0},
-    {"WithoutWidths", {"compile", "(I,L,A,B,DT)"},
+     "",
+     0},
+    {"WithoutWidths",
+     {"compile", "(I,L,A,B,DT)"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1  128  I\n"
@@ -181,29 +292,55 @@ const tool_case kCompileCases[] = {
      "     4  131  B\n"
      "     5   98  DT\n"
      "     6   31  end        1\n",
-     "", 0},
-    {"ZeroWidthOnOutput", {"compile", "(I0,G0)"},
+     "",
+     0},
+    {"ZeroWidthOnOutput",
+     {"compile", "(I0,G0)"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   48  Iw         w=0\n"
      "     6   41  G0\n"
      "     7   31  end        1\n",
-     "", 0},
-    {"ZeroWidthOnInput", {"--input", "compile", "(I0)"}, "",
-     report("Field/exponent width or repeat in format specification must be non-zero", 121, "in the format"), 1},
-    {"StringOnInput", {"--input", "compile", "('x')"}, "",
-     report("Character string edit descriptor used on input", 133, "in the format"), 1},
-    {"ColonKeepsTheText", {"compile", "(I5,:)"}, "not compiled: a format with a colon edit is interpreted from its text\n",
-     "", 0},
-    {"TextAfterTheEndIgnored", {"compile", "(I5)XYZ"},
+     "",
+     0},
+    {"ZeroWidthOnInput",
+     {"--input", "compile", "(I0)"},
+     "",
+     report("Field/exponent width or repeat in format specification must be non-zero", 121, "in the format"),
+     1},
+    {"StringOnInput",
+     {"--input", "compile", "('x')"},
+     "",
+     report("Character string edit descriptor used on input", 133, "in the format"),
+     1},
+    {"ColonKeepsTheText",
+     {"compile", "(I5,:)"},
+     "not compiled: a format with a colon edit is interpreted from its text\n",
+     "",
+     0},
+    {"TextAfterTheEndIgnored",
+     {"compile", "(I5)XYZ"},
      "offset code  edit       operands\n"
      "     0   29  start\n"
      "     1   48  Iw         w=5\n"
      "     6   31  end        1\n",
-     "", 0},
-    {"MissingPoint", {"compile", "(F10)"}, "", report("Expected decimal point in format specification", 122, "in the format"), 1},
-    {"G0WithExponent", {"compile", "(G0.3E2)"}, "", report("Unexpected exponent for G0 edit descriptor", 249, "in the format"), 1},
-    {"EmptyGroup", {"compile", "(I3,())"}, "", report("Nested format-item-list is empty", 243, "in the format"), 1},
+     "",
+     0},
+    {"MissingPoint",
+     {"compile", "(F10)"},
+     "",
+     report("Expected decimal point in format specification", 122, "in the format"),
+     1},
+    {"G0WithExponent",
+     {"compile", "(G0.3E2)"},
+     "",
+     report("Unexpected exponent for G0 edit descriptor", 249, "in the format"),
+     1},
+    {"EmptyGroup",
+     {"compile", "(I3,())"},
+     "",
+     report("Nested format-item-list is empty", 243, "in the format"),
+     1},
 };
 INSTANTIATE_TEST_SUITE_P(Compile, ToolRuns, ::testing::ValuesIn(kCompileCases), case_name);
 
@@ -213,6 +350,11 @@ class MalformedFormats : public ::testing::TestWithParam<const char *> {};
 TEST_P(MalformedFormats, EndWithAReportNotASignal) {
     const std::vector<std::vector<std::string>> runs = {
         {"write", GetParam(), "1", "2"}, {"compile", GetParam()}, {"--input", "compile", GetParam()}};
+    const std::vector<std::string> reads[] = {{"read", GetParam()}, {"--dusty", "read", GetParam()}};
+    for (const std::vector<std::string> &args : reads) {
+        const run_result r = run(kTool, args, "1 2\n3\n");
+        EXPECT_LE(r.status, 2) << args[0] << " " << GetParam() << "\n" << r.err;
+    }
     for (const std::vector<std::string> &args : runs) {
         const run_result r = run(kTool, args);
         EXPECT_LE(r.status, 2) << args[0] << " " << GetParam() << "\n" << r.err;
@@ -224,7 +366,8 @@ TEST_P(MalformedFormats, EndWithAReportNotASignal) {
 
 TEST(WriteFiles, FileOpenedByNameThenReadBack) {
     scratch_dir dir;
-    const run_result w = run(kTool, {"--file=out.txt", "write", "(I4,1X,A3)", "12", "abc", "-3", "xyz"}, "", {}, dir.path());
+    const run_result w =
+        run(kTool, {"--file=out.txt", "write", "(I4,1X,A3)", "12", "abc", "-3", "xyz"}, "", {}, dir.path());
     EXPECT_EQ(w.status, 0) << w.err;
     EXPECT_EQ(w.out, "");
     EXPECT_EQ(read_file(dir.path() / "out.txt"), "  12 abc\n  -3 xyz\n");
@@ -246,10 +389,38 @@ TEST(WriteFiles, FileInAMissingDirectory) {
     EXPECT_NE(w.err.find("korvo-format: I/O condition"), std::string::npos) << w.err;
 }
 
-const char *const kMalformed[] = {"",          "(",          ")",          "((((",        "(I3,'abc",    "(2H",
-                                  "(99999999999I3)", "(I99999999999)", "(T0)", "(TL5,I3)", "(-3PI3)", "(40(I3))",
-                                  "(39(39(I1)))", "(*(X))", "(*I3)", "(3,I5)", "(2S)", "(2BN)", "(2RU)",
-                                  "(2'x')", "(+3)", "(E10.2E0)", "(I3,:,I3,:)", "(I3)\x01\x02", "(\x7f)", "(ENx)", "(DTx)", "(BZ3)"};
+const char *const kMalformed[] = {"",
+                                  "(",
+                                  ")",
+                                  "((((",
+                                  "(I3,'abc",
+                                  "(2H",
+                                  "(99999999999I3)",
+                                  "(I99999999999)",
+                                  "(T0)",
+                                  "(TL5,I3)",
+                                  "(-3PI3)",
+                                  "(40(I3))",
+                                  "(39(39(I1)))",
+                                  "(*(X))",
+                                  "(*I3)",
+                                  "(3,I5)",
+                                  "(2S)",
+                                  "(2BN)",
+                                  "(2RU)",
+                                  "(2'x')",
+                                  "(+3)",
+                                  "(E10.2E0)",
+                                  "(I3,:,I3,:)",
+                                  "(I3)\x01\x02",
+                                  "(\x7f)",
+                                  "(ENx)",
+                                  "(DTx)",
+                                  "(BZ3)",
+                                  "(*(I3))",
+                                  "(/)",
+                                  "(G0)",
+                                  "(F0.0)"};
 INSTANTIATE_TEST_SUITE_P(Formats, MalformedFormats, ::testing::ValuesIn(kMalformed),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return "Format" + std::to_string(info.index);

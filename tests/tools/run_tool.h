@@ -23,7 +23,7 @@ struct run_result {
 };
 
 class scratch_dir {
-public:
+  public:
     scratch_dir() {
         std::string templ = (std::filesystem::temp_directory_path() / "korvo-tool-XXXXXX").string();
         if (mkdtemp(templ.data()) != nullptr) path_ = templ;
@@ -36,7 +36,7 @@ public:
     scratch_dir &operator=(const scratch_dir &) = delete;
     const std::filesystem::path &path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -57,12 +57,14 @@ inline run_result run(const std::string &program, const std::vector<std::string>
                       const std::string &input = "", const std::vector<std::string> &env = {},
                       const std::filesystem::path &dir = {}) {
     scratch_dir scratch;
-    const auto in = scratch.path() / "stdin", out = scratch.path() / "stdout", err = scratch.path() / "stderr";
+    const auto in = scratch.path() / "stdin", out = scratch.path() / "stdout",
+               err = scratch.path() / "stderr";
     write_file(in, input);
     run_result result;
     const pid_t pid = fork();
     if (pid == 0) {
-        const int fd0 = open(in.c_str(), O_RDONLY), fd1 = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        const int fd0 = open(in.c_str(), O_RDONLY),
+                  fd1 = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                   fd2 = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd0 < 0 || fd1 < 0 || fd2 < 0) _exit(126);
         dup2(fd0, 0);

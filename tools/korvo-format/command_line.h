@@ -16,9 +16,9 @@ struct options {
     // Changeable modes, as the keyword values of the Fortran specifiers.
     std::optional<std::string> round, decimal, sign, blank, pad, advance;
     bool japanese = false;
-    bool iostat = false;   // report conditions as IOSTAT= and IOMSG= would
-    bool dusty = false;    // the edit list and the dusty item family
-    bool input = false;    // compile: compile for input rather than output
+    bool iostat = false;              // report conditions as IOSTAT= and IOMSG= would
+    bool dusty = false;               // the edit list and the dusty item family
+    bool input = false;               // compile: compile for input rather than output
     std::optional<std::string> file;  // the file to OPEN
     std::optional<int> unit;          // the unit of the statements
 };

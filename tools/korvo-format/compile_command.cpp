@@ -19,21 +19,21 @@ struct code_info {
 
 // Every code the compiler writes, and the colon that the interpreter knows.
 constexpr code_info kCodes[] = {
-    {12, "S", ""},         {13, "SS", ""},        {14, "SP", ""},        {15, "BN", ""},
-    {16, "BZ", ""},        {18, "string", "s"},   {19, "T", "n"},        {20, "X", "n"},
-    {21, "repeat", "r"},   {22, "P", "k"},        {23, "P", "k"},        {24, "TL/TR", "n"},
-    {26, "colon", ""},     {27, "slash", ""},     {28, "group", "0r"},   {29, "start", ""},
-    {30, "group end", "o"}, {31, "end", "x"},     {32, "Fw.d", "wd"},    {33, "Ew.d", "wd"},
-    {34, "Ew.dEe", "wde"}, {37, "Dw.d", "wd"},    {39, "Gw.d", "wd"},    {40, "Gw.dEe", "wde"},
-    {41, "G0", ""},        {43, "Lw", "w"},       {44, "Aw", "w"},       {45, "A", ""},
-    {48, "Iw", "w"},       {49, "Zw", "w"},       {50, "Ow", "w"},       {51, "Bw", "w"},
-    {54, "Iw.m", "wm"},    {55, "Zw.m", "wm"},    {56, "Ow.m", "wm"},    {57, "Bw.m", "wm"},
-    {58, "ENw.d", "wd"},   {59, "ENw.dEe", "wde"}, {60, "ESw.d", "wd"},  {61, "ESw.dEe", "wde"},
-    {73, "$", ""},         {96, "DC", ""},        {97, "DP", ""},        {98, "DT", ""},
-    {99, "RU", ""},        {100, "RD", ""},       {101, "RZ", ""},       {102, "RN", ""},
-    {103, "RC", ""},       {104, "RP", ""},       {112, "F", ""},        {113, "E", ""},
-    {117, "D", ""},        {119, "G", ""},        {123, "L", ""},        {128, "I", ""},
-    {129, "Z", ""},        {130, "O", ""},        {131, "B", ""},        {138, "EN", ""},
+    {12, "S", ""},          {13, "SS", ""},         {14, "SP", ""},      {15, "BN", ""},
+    {16, "BZ", ""},         {18, "string", "s"},    {19, "T", "n"},      {20, "X", "n"},
+    {21, "repeat", "r"},    {22, "P", "k"},         {23, "P", "k"},      {24, "TL/TR", "n"},
+    {26, "colon", ""},      {27, "slash", ""},      {28, "group", "0r"}, {29, "start", ""},
+    {30, "group end", "o"}, {31, "end", "x"},       {32, "Fw.d", "wd"},  {33, "Ew.d", "wd"},
+    {34, "Ew.dEe", "wde"},  {37, "Dw.d", "wd"},     {39, "Gw.d", "wd"},  {40, "Gw.dEe", "wde"},
+    {41, "G0", ""},         {43, "Lw", "w"},        {44, "Aw", "w"},     {45, "A", ""},
+    {48, "Iw", "w"},        {49, "Zw", "w"},        {50, "Ow", "w"},     {51, "Bw", "w"},
+    {54, "Iw.m", "wm"},     {55, "Zw.m", "wm"},     {56, "Ow.m", "wm"},  {57, "Bw.m", "wm"},
+    {58, "ENw.d", "wd"},    {59, "ENw.dEe", "wde"}, {60, "ESw.d", "wd"}, {61, "ESw.dEe", "wde"},
+    {73, "$", ""},          {96, "DC", ""},         {97, "DP", ""},      {98, "DT", ""},
+    {99, "RU", ""},         {100, "RD", ""},        {101, "RZ", ""},     {102, "RN", ""},
+    {103, "RC", ""},        {104, "RP", ""},        {112, "F", ""},      {113, "E", ""},
+    {117, "D", ""},         {119, "G", ""},         {123, "L", ""},      {128, "I", ""},
+    {129, "Z", ""},         {130, "O", ""},         {131, "B", ""},      {138, "EN", ""},
     {140, "ES", ""},
 };
 
@@ -110,7 +110,8 @@ bool print_edit_list(const char *list, int64_t length) {
         if (operands.empty())
             std::printf("%6lld %4u  %s\n", static_cast<long long>(at), code, info->name);
         else
-            std::printf("%6lld %4u  %-10s %s\n", static_cast<long long>(at), code, info->name, operands.c_str());
+            std::printf("%6lld %4u  %-10s %s\n", static_cast<long long>(at), code, info->name,
+                        operands.c_str());
         at = next;
         if (code == 31) break;
     }

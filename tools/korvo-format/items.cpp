@@ -10,8 +10,20 @@ namespace {
 
 // Base codes of the data edits in an edit list.
 enum : uint32_t {
-    kF = 32, kE = 33, kD = 37, kG = 39, kL = 43, kA = 44, kI = 48, kZ = 49, kO = 50, kB = 51,
-    kEN = 58, kES = 60, kStop = 26, kDT = 98
+    kF = 32,
+    kE = 33,
+    kD = 37,
+    kG = 39,
+    kL = 43,
+    kA = 44,
+    kI = 48,
+    kZ = 49,
+    kO = 50,
+    kB = 51,
+    kEN = 58,
+    kES = 60,
+    kStop = 26,
+    kDT = 98
 };
 
 bool looks_integer(std::string_view v) {
@@ -83,7 +95,14 @@ char current_edit_letter(const io_context &ctx) {
                 return ctx.edit_code2 == 'N' ? 'N' : ctx.edit_code2 == 'S' ? 'S' : 'E';
             case 'D':
                 return ctx.edit_code2 == 'T' ? 'T' : 'D';
-            case 'I': case 'B': case 'O': case 'Z': case 'F': case 'G': case 'L': case 'A':
+            case 'I':
+            case 'B':
+            case 'O':
+            case 'Z':
+            case 'F':
+            case 'G':
+            case 'L':
+            case 'A':
                 return ctx.edit_code;
             default:
                 return 0;
@@ -91,19 +110,32 @@ char current_edit_letter(const io_context &ctx) {
     }
     if (c == kDT) return 'T';
     switch (c < 144 ? __TAVf2003_edit_table[c] : 0) {
-        case kF: return 'F';
-        case kE: return 'E';
-        case kD: return 'D';
-        case kG: return 'G';
-        case kL: return 'L';
-        case kA: return 'A';
-        case kI: return 'I';
-        case kZ: return 'Z';
-        case kO: return 'O';
-        case kB: return 'B';
-        case kEN: return 'N';
-        case kES: return 'S';
-        default: return 0;
+        case kF:
+            return 'F';
+        case kE:
+            return 'E';
+        case kD:
+            return 'D';
+        case kG:
+            return 'G';
+        case kL:
+            return 'L';
+        case kA:
+            return 'A';
+        case kI:
+            return 'I';
+        case kZ:
+            return 'Z';
+        case kO:
+            return 'O';
+        case kB:
+            return 'B';
+        case kEN:
+            return 'N';
+        case kES:
+            return 'S';
+        default:
+            return 0;
     }
 }
 
@@ -117,9 +149,16 @@ bool walk_stopped(const io_context &ctx) {
 
 std::optional<item_type> type_from_edit(char letter, std::string_view value) {
     switch (letter) {
-        case 'I': case 'B': case 'O': case 'Z':
+        case 'I':
+        case 'B':
+        case 'O':
+        case 'Z':
             return item_type{item_kind::integer, 4};
-        case 'F': case 'E': case 'D': case 'N': case 'S':
+        case 'F':
+        case 'E':
+        case 'D':
+        case 'N':
+        case 'S':
             return item_type{item_kind::real, 8};
         case 'L':
             return item_type{item_kind::logical, 4};

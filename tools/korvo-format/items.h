@@ -16,8 +16,8 @@ enum class item_kind { integer, logical, real, complex, character };
 
 struct item_type {
     item_kind kind;
-    int bytes;               // of the integer or logical, of each real part
-    int64_t length = -1;     // character: its length; -1 when the edit decides
+    int bytes;            // of the integer or logical, of each real part
+    int64_t length = -1;  // character: its length; -1 when the edit decides
 };
 
 // "i4", "l", "r8", "c4", "a", "a12", ...; nothing for a name it does not know.

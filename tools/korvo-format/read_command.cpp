@@ -21,6 +21,10 @@ constexpr int32_t kInput = 1;
 constexpr int32_t kEndOfFile = -1, kEndOfRecord = -2;
 constexpr int32_t kBadCharacterEdit = 145;
 constexpr int64_t kFileUnit = 10, kStandardInput = 5;
+// A character variable of the tool holds at most this many characters; a
+// wider A edit needs its length given (-t aN).
+constexpr int64_t kLongestCharacter = int64_t{1} << 20;
+constexpr int32_t kTooLong = -3000;  // not a condition code
 
 // One value read, as it is printed.
 std::string shortest(double v) {
@@ -78,10 +82,12 @@ int32_t read_character(statement_frame &frame, const item_type &type, std::strin
     if (letter != 'A' && letter != 'G') return raise(frame, kBadCharacterEdit);
     int64_t length = type.length;
     if (length < 0) length = ctx->w > 0 ? ctx->w : std::max<int64_t>(ctx->record_end - ctx->pos, 0);
+    if (length > kLongestCharacter) return kTooLong;
     std::string var(static_cast<size_t>(length), ' ');
     if (int32_t rc = __TAVf2003_input_format_A(ctx, var.data(), length)) return rc;
     text = var;
-    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kInput) : __TAVf2003_maybe_next_edit(ctx, kInput);
+    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kInput)
+                              : __TAVf2003_maybe_next_edit(ctx, kInput);
 }
 
 int32_t read_item(statement_frame &frame, bool dusty, const item_type &type, std::string &text) {
@@ -90,33 +96,45 @@ int32_t read_item(statement_frame &frame, bool dusty, const item_type &type, std
         case item_kind::integer:
             switch (type.bytes) {
                 case 1:
-                    return read_number<int8_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_i1 : __TAVf2003_fmt_read_i1, text);
+                    return read_number<int8_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_i1 : __TAVf2003_fmt_read_i1, text);
                 case 2:
-                    return read_number<int16_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_i2 : __TAVf2003_fmt_read_i2, text);
+                    return read_number<int16_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_i2 : __TAVf2003_fmt_read_i2, text);
                 case 4:
-                    return read_number<int32_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_i : __TAVf2003_fmt_read_i, text);
+                    return read_number<int32_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_i : __TAVf2003_fmt_read_i, text);
                 default:
-                    return read_number<int64_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_i4 : __TAVf2003_fmt_read_i4, text);
+                    return read_number<int64_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_i4 : __TAVf2003_fmt_read_i4, text);
             }
         case item_kind::logical:
             switch (type.bytes) {
                 case 1:
-                    return read_logical<int8_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_l1 : __TAVf2003_fmt_read_l1, text);
+                    return read_logical<int8_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_l1 : __TAVf2003_fmt_read_l1, text);
                 case 2:
-                    return read_logical<int16_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_l2 : __TAVf2003_fmt_read_l2, text);
+                    return read_logical<int16_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_l2 : __TAVf2003_fmt_read_l2, text);
                 case 4:
-                    return read_logical<int32_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_l : __TAVf2003_fmt_read_l, text);
+                    return read_logical<int32_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_l : __TAVf2003_fmt_read_l, text);
                 default:
-                    return read_logical<int64_t>(ctx, dusty ? __TAVf2003_dusty_fmt_read_l4 : __TAVf2003_fmt_read_l4, text);
+                    return read_logical<int64_t>(
+                        ctx, dusty ? __TAVf2003_dusty_fmt_read_l4 : __TAVf2003_fmt_read_l4, text);
             }
         case item_kind::real:
             if (type.bytes == 4)
-                return read_number<float>(ctx, dusty ? __TAVf2003_dusty_fmt_read_r : __TAVf2003_fmt_read_r, text);
-            return read_number<double>(ctx, dusty ? __TAVf2003_dusty_fmt_read_d : __TAVf2003_fmt_read_d, text);
+                return read_number<float>(ctx, dusty ? __TAVf2003_dusty_fmt_read_r : __TAVf2003_fmt_read_r,
+                                          text);
+            return read_number<double>(ctx, dusty ? __TAVf2003_dusty_fmt_read_d : __TAVf2003_fmt_read_d,
+                                       text);
         case item_kind::complex:
             if (type.bytes == 4)
-                return read_complex<float>(ctx, dusty ? __TAVf2003_dusty_fmt_read_c : __TAVf2003_fmt_read_c, text);
-            return read_complex<double>(ctx, dusty ? __TAVf2003_dusty_fmt_read_dc : __TAVf2003_fmt_read_dc, text);
+                return read_complex<float>(ctx, dusty ? __TAVf2003_dusty_fmt_read_c : __TAVf2003_fmt_read_c,
+                                           text);
+            return read_complex<double>(ctx, dusty ? __TAVf2003_dusty_fmt_read_dc : __TAVf2003_fmt_read_dc,
+                                        text);
         case item_kind::character:
             return read_character(frame, type, text);
     }
@@ -133,8 +151,9 @@ int32_t open_for_reading(statement_frame &frame, int64_t unit, const std::string
     specs.length[OPEN_STATUS] = 3;
     specs.value[OPEN_ACTION] = kRead;
     specs.length[OPEN_ACTION] = 4;
-    return __TAVf2003_openf4("korvo-format", 0, unit, nullptr, 0, path.data(), static_cast<int64_t>(path.size()),
-                             &specs, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+    return __TAVf2003_openf4("korvo-format", 0, unit, nullptr, 0, path.data(),
+                             static_cast<int64_t>(path.size()), &specs, nullptr, frame.iomsg,
+                             sizeof frame.iomsg, kHandleAll);
 }
 
 // The format of the statement: its text must stay in place while the
@@ -144,11 +163,12 @@ int32_t begin_statement(statement_frame &frame, const options &opts, int64_t uni
     io_context *ctx = &frame.ctx;
     *ctx = io_context{};
     const std::string &format = opts.operands[0];
-    int32_t rc = __TAVf2003_read_seq4(name, number, ctx, unit, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+    int32_t rc =
+        __TAVf2003_read_seq4(name, number, ctx, unit, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
     if (rc == 0) rc = apply_advance(*ctx, opts);
     if (rc == 0)
         rc = opts.dusty ? __TAVf2003_establish_format_internal(ctx, format.data(),
-                                                                static_cast<int64_t>(format.size()), kInput)
+                                                               static_cast<int64_t>(format.size()), kInput)
                         : __TAVf2003_establish_format(ctx, format.data(), static_cast<int64_t>(format.size()),
                                                       kInput);
     if (rc == 0) rc = apply_modes(*ctx, opts);
@@ -209,10 +229,17 @@ int run_read(const options &opts) {
             if (!type) {
                 release_format(*ctx);
                 __TAVf2003_end_read_sequential(ctx);
-                return usage_error("the DT edit descriptor needs a derived-type item", opts.operands[0].c_str());
+                return usage_error("the DT edit descriptor needs a derived-type item",
+                                   opts.operands[0].c_str());
             }
             std::string text;
             rc = read_item(frame, opts.dusty, *type, text);
+            if (rc == kTooLong) {
+                release_format(*ctx);
+                __TAVf2003_end_read_sequential(ctx);
+                return usage_error("a character item wider than 1048576 characters needs its length (-t aN)",
+                                   opts.operands[0].c_str());
+            }
             if (rc == 0) values.push_back(text);
         }
         release_format(*ctx);

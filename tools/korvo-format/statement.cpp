@@ -34,14 +34,15 @@ std::string iomsg_text(const statement_frame &frame) {
 
 int32_t apply_advance(io_context &ctx, const options &opts) {
     if (!opts.advance) return 0;
-    return __TAVf2003_set_ioctx_advance(&ctx, opts.advance->data(), static_cast<int64_t>(opts.advance->size()));
+    return __TAVf2003_set_ioctx_advance(&ctx, opts.advance->data(),
+                                        static_cast<int64_t>(opts.advance->size()));
 }
 
 int32_t apply_modes(io_context &ctx, const options &opts) {
-    const keyword blank = keyword_of(opts.blank), decimal = keyword_of(opts.decimal), pad = keyword_of(opts.pad),
-                  round = keyword_of(opts.round), sign = keyword_of(opts.sign);
-    return __TAVf2003_set_ioctx(&ctx, blank.text, blank.length, decimal.text, decimal.length, pad.text, pad.length,
-                                round.text, round.length, nullptr, 0, sign.text, sign.length);
+    const keyword blank = keyword_of(opts.blank), decimal = keyword_of(opts.decimal),
+                  pad = keyword_of(opts.pad), round = keyword_of(opts.round), sign = keyword_of(opts.sign);
+    return __TAVf2003_set_ioctx(&ctx, blank.text, blank.length, decimal.text, decimal.length, pad.text,
+                                pad.length, round.text, round.length, nullptr, 0, sign.text, sign.length);
 }
 
 int report_condition(const options &opts, const statement_frame &frame, int32_t code, const char *file,
@@ -55,7 +56,8 @@ int report_condition(const options &opts, const statement_frame &frame, int32_t 
         // library's own report, prefix and position in the language set.
         __TAVf2003_rterr1(file, line, 0, message.c_str());
         std::fflush(__TAVf2003_runtime_error_file);
-        std::fprintf(stderr, "korvo-format: I/O condition %d%s%s\n", code, where.empty() ? "" : " ", where.c_str());
+        std::fprintf(stderr, "korvo-format: I/O condition %d%s%s\n", code, where.empty() ? "" : " ",
+                     where.c_str());
     }
     return 1;
 }

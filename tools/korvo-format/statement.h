@@ -47,7 +47,7 @@ int32_t raise(statement_frame &frame, int32_t code);
 // compile establishes a format (and so carries out the edits in front of
 // its first data edit).  A record stops at 16 Mi characters (code 100).
 class record_collector {
-public:
+  public:
     // Sets up the statement: frame.ctx is bound to the collector's buffer.
     void begin(statement_frame &frame);
     // Ends the statement: the record in progress is the last one (left
@@ -56,7 +56,7 @@ public:
     // The records written, each ended by a newline.
     const std::string &text() const { return text_; }
 
-private:
+  private:
     static int32_t overflow(io_context *ctx);
     static int32_t end_record(io_context *ctx);
     void take_record(io_context *ctx, int64_t length);

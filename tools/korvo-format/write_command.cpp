@@ -56,7 +56,8 @@ int32_t write_character(statement_frame &frame, const item_type &type, const std
     std::string chars = text;
     if (type.length >= 0) chars.resize(static_cast<size_t>(type.length), ' ');
     if (int32_t rc = __TAVf2003_format_A(ctx, chars.data(), static_cast<int64_t>(chars.size()))) return rc;
-    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kOutput) : __TAVf2003_maybe_next_edit(ctx, kOutput);
+    return ctx->compiled != 0 ? __TAVf2003_maybe_next_iedit(ctx, kOutput)
+                              : __TAVf2003_maybe_next_edit(ctx, kOutput);
 }
 
 int32_t write_real(io_context *ctx, bool dusty, int bytes, double v) {
@@ -108,7 +109,7 @@ int32_t transfer_items(statement_frame &frame, const options &opts, size_t &fail
     int32_t rc = apply_advance(*ctx, opts);
     if (rc == 0)
         rc = opts.dusty ? __TAVf2003_establish_format_internal(ctx, format.data(),
-                                                                static_cast<int64_t>(format.size()), kOutput)
+                                                               static_cast<int64_t>(format.size()), kOutput)
                         : __TAVf2003_establish_format(ctx, format.data(), static_cast<int64_t>(format.size()),
                                                       kOutput);
     if (rc == 0) rc = apply_modes(*ctx, opts);
@@ -158,8 +159,9 @@ int32_t open_for_writing(statement_frame &frame, int64_t unit, const std::string
     specs.length[OPEN_STATUS] = 7;
     specs.value[OPEN_ACTION] = kWrite;
     specs.length[OPEN_ACTION] = 5;
-    return __TAVf2003_openf4("korvo-format", 0, unit, nullptr, 0, path.data(), static_cast<int64_t>(path.size()),
-                             &specs, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+    return __TAVf2003_openf4("korvo-format", 0, unit, nullptr, 0, path.data(),
+                             static_cast<int64_t>(path.size()), &specs, nullptr, frame.iomsg,
+                             sizeof frame.iomsg, kHandleAll);
 }
 
 // One WRITE statement on a unit: standard output (unit 6 of the standard
@@ -177,7 +179,8 @@ int write_to_unit(const options &opts) {
         korvo_connect_standard_units();
     }
     io_context *ctx = &frame.ctx;
-    int32_t rc = korvo_write_seq("korvo-format", 0, ctx, unit, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
+    int32_t rc =
+        korvo_write_seq("korvo-format", 0, ctx, unit, nullptr, frame.iomsg, sizeof frame.iomsg, kHandleAll);
     size_t failed_at = opts.operands.size();
     if (rc == 0) rc = transfer_items(frame, opts, failed_at);
     release_format(*ctx);
@@ -185,7 +188,8 @@ int write_to_unit(const options &opts) {
         rc = korvo_end_write_sequential(ctx);
         // The record a nonadvancing WRITE left pending goes out without a
         // line feed, as a program's last record does under gfortran.
-        if (rc == 0 && ctx->advance == 0 && ctx->unit != nullptr && (ctx->unit->flags & KORVO_UNIT_PARTIAL) != 0)
+        if (rc == 0 && ctx->advance == 0 && ctx->unit != nullptr &&
+            (ctx->unit->flags & KORVO_UNIT_PARTIAL) != 0)
             __TAVf2003_partial_write(ctx->unit, 0);
     } else if (rc == kUsage) {
         korvo_end_write_sequential(ctx);
