@@ -58,6 +58,20 @@ int32_t check_position(io_context *ctx, unit_record *u, int32_t unit, const int6
     return 0;
 }
 
+// Before the program waits for standard input, a prompt that nonadvancing
+// output left pending on standard output or standard error is written out
+// (not ended: the next WRITE goes on in the same line) and the streams are
+// flushed.  A unit in the middle of its own statement keeps its record.
+void show_prompts() {
+    constexpr int32_t kStandardOutputUnits[] = {6, 0};
+    for (const int32_t number : kStandardOutputUnits) {
+        unit_record *out = &__TAVf2003_file_info[number];
+        if (out->stream != stdout && out->stream != stderr) continue;
+        if (out->busy == 0 && has_pending_record(out)) __TAVf2003_partial_write(out, 0);
+        std::fflush(out->stream);
+    }
+}
+
 bool at_start_of_file(FILE *stream) {
     const off_t here = ftello(stream);
     return here <= 0;  // a pipe has no offset: it is read from its start
@@ -113,6 +127,7 @@ int32_t __TAVf2003_read_seq4(const char *file, int32_t line, io_context *ctx, in
         u->record_end = ctx->record_end = -1;
         ctx->pos = 0;
     }
+    if (u->stream == stdin) show_prompts();
     // The mark check looks at the start of the file only, and what it peeks
     // is carried into the first record.
     if ((u->flags2 & KORVO_UNIT2_BOM_CHECK) != 0 && ctx->record_end == -1 && at_start_of_file(u->stream))
