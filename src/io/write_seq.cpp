@@ -44,25 +44,11 @@ int32_t check_unit(io_context *ctx, const unit_record *u, int32_t unit, const in
     return 0;
 }
 
-// Bytes between the stream's offset and the place where output must go
-// after reading: what was taken from the stream for the next record and,
-// on a stream file, the unread rest of a held record with its terminator.
-// (A sequential file's held record ends with the READ: output follows it.)
-off_t read_ahead(const unit_record *u) {
-    off_t back = carried_bytes(u);
-    if (u->access == kAccessStream && u->record_end >= 0) {
-        const int width = korvo::format::char_width(u->encoding);
-        back += static_cast<off_t>(u->record_end - u->record_pos) * width;
-        if ((u->flags & KORVO_UNIT_EOF_RECORD) == 0) back += (u->flags2 & kUnit2Crlf) != 0 ? 2 : 1;
-    }
-    return back;
-}
-
 // Leaves reading for writing: the stream is moved back to the logical
 // position (a stream must be positioned between reading and writing in any
 // case), and the held record is given up.  0 or the raised condition.
 int32_t leave_reading(io_context *ctx, unit_record *u) {
-    const off_t back = read_ahead(u);
+    const auto back = static_cast<off_t>(bytes_read_ahead(u));
     forget_carried_bytes(u);
     u->record_end = -1;
     u->record_pos = 0;
