@@ -5,8 +5,10 @@
 //
 // Input: the form (text or edit list), the element type and count, the
 // capacity, bytes for the walking state, the format text, the elements.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +23,22 @@ namespace {
 
 using namespace korvo::fuzz;
 using namespace korvo::io;
+
+// Whether the format is known to be valid as a whole: it compiles.  A
+// format with a colon is handed to the text walk by the compiler unchecked,
+// so it does not count.
+bool well_formed(const std::string &format) {
+    if (format.find(':') != std::string::npos) return false;
+    std::vector<char> record(64);
+    io_context ctx{};
+    ctx.record = record.data();
+    ctx.capacity = 64;
+    ctx.cond_flags = KORVO_COND_ERR;
+    const int32_t rc =
+        __TAVf2003_establish_format_internal(&ctx, format.data(), static_cast<int64_t>(format.size()), 2);
+    release_edit_list(ctx);
+    return rc == 0;
+}
 
 }  // namespace
 
@@ -58,13 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto len = static_cast<int64_t>(format.size());
     const int32_t rc = (flags & 1) ? __TAVf2003_establish_format_internal(&ctx, format.data(), len, 2)
                                    : __TAVf2003_establish_format(&ctx, format.data(), len, 2);
-    if (rc != 0) {
+    // A few elements go out on the sending side first, so that its walk may
+    // stand anywhere in the format, nested groups included.
+    bool sent_ok = rc == 0;
+    for (int i = 0; sent_ok && i < (flags >> 1) % 4; ++i) sent_ok = __TAVf2003_dusty_fmt_write_i(&ctx, i) == 0;
+    if (!sent_ok) {
         release_edit_list(ctx);
         return 0;
     }
     ctx.record = nullptr;
     ctx.cond_flags = 0;
-    ctx.capacity = capacity;
+    // Room for what the sender's record already holds.
+    ctx.capacity = std::max<int64_t>({capacity, ctx.tidemark, static_cast<int64_t>(ctx.left_limit)});
     ctx.pos = 0;
     const char *base = ctx.depth >= 1 ? ctx.group_start[0] : ctx.revert_pos;
     const int64_t format_len = ctx.format_end - base + 1;
@@ -97,8 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memcpy(block.data() + kArrayFormatOffset + sent_len, element_data.data(), element_data.size());
     release_edit_list(ctx);
 
-    io_context out{};
-    __TAVf2003_wrap_fmt_write_array(nullptr, block.data(), nullptr, &out, nullptr);
+    io_context out;
+    std::memset(&out, 0x5A, sizeof out);
+    const int64_t result = __TAVf2003_wrap_fmt_write_array(nullptr, block.data(), nullptr, &out, nullptr);
+    // A block that the sender's own walk left in a well-formed format (one
+    // that compiles) is never refused.
+    if (forge == 0 && well_formed(format) && out.cond_flags == 0x5A5A5A5Au && out.pos == 0x5A5A5A5A5A5A5A5A) {
+        std::fprintf(stderr, "a block left by the sender's walk is refused with %ld\n", static_cast<long>(result));
+        std::abort();
+    }
     const int64_t returned_pos = __tmp_ioctx.pos;
     const int64_t returned_capacity = __tmp_ioctx.capacity;
     if (__tmp_ioctx.record != nullptr && (returned_pos < 0 || returned_pos > returned_capacity)) std::abort();

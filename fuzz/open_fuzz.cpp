@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (unit_choice & 0x80) name = names[(unit_choice >> 4) % 5];
 
     open_specs specs{};
-    specs.version = (unit_choice & 0x40) ? static_cast<int64_t>(in.u8()) : KORVO_OPEN_SPEC_VERSION;
+    // A wrong block version is a compiler's fault, which ends the program.
+    specs.version = KORVO_OPEN_SPEC_VERSION;
     std::string values[OPEN_SPEC_COUNT];
     for (int s = 0; s < OPEN_SPEC_COUNT; ++s) {
         if ((given & (1u << s)) == 0) continue;

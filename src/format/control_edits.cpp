@@ -61,15 +61,6 @@ int32_t walk_slash(io_context *ctx, int64_t &high, int32_t n) {
     return 0;
 }
 
-int32_t end_record(io_context *ctx) {
-    if (ctx->tidemark > ctx->pos) ctx->pos = ctx->tidemark;
-    if (ctx->record_cb != nullptr)
-        if (int32_t rc = ctx->record_cb(ctx)) return rc;
-    if (ctx->tidemark > 0) ctx->tidemark = ctx->pos;
-    ctx->left_limit = static_cast<int32_t>(ctx->pos);
-    return 0;
-}
-
 void after_string(io_context *ctx, int64_t &high) {
     high = std::max(high, ctx->pos);
     raise_tidemark(ctx, high);

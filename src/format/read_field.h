@@ -11,8 +11,10 @@
 #ifndef KORVO_FORMAT_READ_FIELD_H
 #define KORVO_FORMAT_READ_FIELD_H
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "korvo/records.h"
 
@@ -80,6 +82,26 @@ template <class Fn>
 decltype(auto) with_chars(const field_view &f, Fn &&fn) {
     if (f.unit_bytes == 1 && f.held == f.width) return fn(byte_field{f.chars, f.width});
     return fn(f);
+}
+
+// The index of the first character at or after i that is not a blank; a
+// one-byte field is passed eight spaces at a time.
+template <class Field>
+int64_t skip_blanks(const Field &f, int64_t i) {
+    if constexpr (std::is_same_v<Field, byte_field>) {
+        while (f.width - i >= 8) {
+            uint64_t eight;
+            std::memcpy(&eight, f.chars + i, 8);
+            const uint64_t other = eight ^ 0x2020202020202020u;  // zero bytes are spaces
+            if (other != 0) {
+                i += std::countr_zero(other) / 8;
+                break;
+            }
+            i += 8;
+        }
+    }
+    while (i < f.width && is_blank(f.at(i))) ++i;
+    return i;
 }
 
 // Storage for a field gathered outside the record; releases what it

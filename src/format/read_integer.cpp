@@ -33,6 +33,36 @@ int digit_value(int32_t c, int radix) {
     return v < radix ? v : -1;
 }
 
+// The largest magnitude of a kind and sign (2^(bits-1) for a negative
+// value): 10v + d exceeds it exactly when v > tenth, or v = tenth and
+// d > last, tests that cannot overflow themselves; eight more digits fit
+// while v <= eight_fit.
+struct magnitude_limit {
+    uint64_t tenth;
+    uint64_t last;
+    bool eight_digits;
+    uint64_t eight_fit;
+};
+
+constexpr magnitude_limit limit_for(int bits, bool negative) {
+    const uint64_t top = uint64_t{1} << (bits - 1);
+    const uint64_t limit = negative ? top : top - 1;
+    const bool eight = limit >= 99999999u;
+    return {limit / 10, limit % 10, eight, eight ? (limit - 99999999u) / 100000000u : 0};
+}
+
+constexpr magnitude_limit kLimits[4][2] = {{limit_for(8, false), limit_for(8, true)},
+                                           {limit_for(16, false), limit_for(16, true)},
+                                           {limit_for(32, false), limit_for(32, true)},
+                                           {limit_for(64, false), limit_for(64, true)}};
+static_assert(kLimits[2][1].tenth == 214748364 && kLimits[2][1].last == 8 && kLimits[2][0].last == 7);
+static_assert(kLimits[3][0].tenth == 922337203685477580u && kLimits[3][1].last == 8 && !kLimits[1][0].eight_digits);
+
+const magnitude_limit &limit_of(int bits, bool negative) {
+    const int row = bits == 8 ? 0 : bits == 16 ? 1 : bits == 32 ? 2 : 3;
+    return kLimits[row][negative ? 1 : 0];
+}
+
 // The bits of the kind as a signed value (two's complement at its width).
 int64_t sign_extend(uint64_t v, int bits) {
     if (bits == 64) return static_cast<int64_t>(v);
@@ -47,8 +77,7 @@ template <class Field>
 int32_t scan_I(io_context *ctx, const Field &f, integer_kind kind, int_value &out) {
     const bool blank_zero = ctx->blank == 1;
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     bool negative = false;
     if (i < n && (f.at(i) == '+' || f.at(i) == '-')) {
         negative = f.at(i) == '-';
@@ -57,18 +86,12 @@ int32_t scan_I(io_context *ctx, const Field &f, integer_kind kind, int_value &ou
             while (i < n && is_blank(f.at(i))) ++i;
         if (i == n) return __TAVf2003_ioerr(ctx, kSignAlone);
     }
-    // The magnitude may reach 2^(bits-1) for a negative value.  10v + d
-    // exceeds the limit exactly when v > limit / 10, or v = limit / 10 and
-    // d > limit % 10; neither test can overflow itself.
-    const uint64_t top = uint64_t{1} << (kind.bits - 1);
-    const uint64_t limit = negative ? top : top - 1;
-    const uint64_t tenth = limit / 10, last = limit % 10;
+    const magnitude_limit &lim = limit_of(kind.bits, negative);
+    const uint64_t tenth = lim.tenth, last = lim.last;
     uint64_t v = 0;
-    // Below this, eight more digits cannot pass the limit.
-    const uint64_t eight_fit = limit >= 99999999u ? (limit - 99999999u) / 100000000u : 0;
     for (; i < n; ++i) {
         if constexpr (std::is_same_v<Field, byte_field>) {
-            if (n - i >= 8 && v <= eight_fit && limit >= 99999999u) {
+            if (n - i >= 8 && lim.eight_digits && v <= lim.eight_fit) {
                 uint64_t eight;
                 std::memcpy(&eight, f.chars + i, 8);
                 if (all_digits(eight)) {
@@ -101,8 +124,7 @@ int32_t scan_BOZ(io_context *ctx, const Field &f, int radix, integer_kind kind, 
     const bool blank_zero = ctx->blank == 1;
     const int shift = shift_of(radix);
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     uint64_t v = 0;
     for (; i < n; ++i) {
         const int32_t c = f.at(i);

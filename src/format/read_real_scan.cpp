@@ -60,8 +60,7 @@ template <class Field>
 int32_t scan(const Field &f, const real_field_modes &m, real_text &t) {
     t = real_text{};
     const int64_t n = f.width;
-    int64_t i = 0;
-    while (i < n && is_blank(f.at(i))) ++i;
+    int64_t i = skip_blanks(f, 0);
     if (i == n) return 0;  // an empty field is zero
     if (f.at(i) == '+' || f.at(i) == '-') {
         t.negative = f.at(i) == '-';
@@ -80,25 +79,30 @@ int32_t scan(const Field &f, const real_field_modes &m, real_text &t) {
     int64_t digits = 0, fraction = 0;
     uint64_t lead = 0;
     int lead_digits = 0;
+    bool try_eight = true;  // once in each run of digits, and again after a success
     for (; i < n; ++i) {
         if constexpr (std::is_same_v<Field, byte_field>) {
             // Eight significant digits at a time where the record has them.
-            if (digits != 0 && lead_digits <= kLeadDigits - 8 && n - i >= 8) {
-                uint64_t eight;
-                std::memcpy(&eight, f.chars + i, 8);
-                if (all_digits(eight)) {
-                    lead = lead * 100000000u + value_of_eight(eight);
-                    lead_digits += 8;
-                    digits += 8;
-                    fraction += point ? 8 : 0;
-                    i += 7;
-                    continue;
+            if (try_eight && digits != 0) {
+                if (lead_digits <= kLeadDigits - 8 && n - i >= 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, f.chars + i, 8);
+                    if (all_digits(eight)) {
+                        lead = lead * 100000000u + value_of_eight(eight);
+                        lead_digits += 8;
+                        digits += 8;
+                        fraction += point ? 8 : 0;
+                        i += 7;
+                        continue;
+                    }
                 }
+                try_eight = false;
             }
         }
         const int32_t c = f.at(i);
         auto d = static_cast<uint32_t>(c - '0');
         if (d > 9) {
+            try_eight = true;
             if (is_blank(c)) {
                 if (!m.blank_zero) continue;
                 d = 0;

@@ -33,46 +33,8 @@ walk_memo &memo_for(const char *start) {
     return memos[h >> 62];
 }
 
-bool memo_matches(const walk_memo &m, const io_context *ctx, int32_t mode) {
-    const char *start = ctx->format_pos;
-    if (m.span == 0 || m.mode != mode || start == nullptr || ctx->format_end == nullptr) return false;
-    // The text read must lie inside the format and be the same.  Only the
-    // characters the walk read are compared, one by one: after the end of
-    // the format has been reached, format_end stands one past its text, and
-    // the text that matches so far ends before it.
-    if (m.span > ctx->format_end - start + 1) return false;
-    for (int32_t i = 0; i < m.span; ++i)
-        if (m.text[i] != start[i]) return false;
-    return true;
-}
-
 bool memo_refuses(const walk_memo &m, const io_context *ctx, int32_t mode) {
     return m.refused && m.start == ctx->format_pos && m.last == ctx->format_end && m.mode == mode;
-}
-
-int32_t replay_walk(io_context *ctx, const walk_memo &m, int32_t mode) {
-    const int64_t high = walk_high(ctx);
-    const uint32_t set = m.set;
-    const memo_values &v = m.value;
-    if (set & MEMO_W) ctx->w = v.w;
-    if (set & MEMO_D) ctx->d = v.d;
-    if (set & MEMO_E) ctx->e = v.e;
-    if (set & MEMO_M) ctx->m = v.m;
-    if (set & MEMO_EDIT_CODE2) ctx->edit_code2 = v.edit_code2;
-    if ((set & MEMO_MODES) != 0) {
-        if (set & MEMO_K) ctx->k = v.k;
-        if (set & MEMO_SIGNED_VALUE) ctx->signed_value = v.signed_value;
-        if (set & MEMO_SIGN) set_sign_mode(ctx, v.sign);
-        if (set & MEMO_BLANK) set_blank_mode(ctx, v.blank);
-        if (set & MEMO_ROUND) set_round_mode(ctx, v.round);
-        if (set & MEMO_DECIMAL) set_decimal_mode(ctx, v.decimal);
-    }
-    ctx->repeat = m.repeat;
-    ctx->repeating = m.repeating;
-    ctx->edit_code = m.edit_code;
-    ctx->data_seen = 1;
-    ctx->format_pos += m.stop;
-    return stop_at_data_edit(ctx, high, mode, false);
 }
 
 walk_recorder::walk_recorder(io_context *ctx, int32_t mode, walk_memo &memo)

@@ -1,6 +1,8 @@
 #include "format/write_integer.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <charconv>
 #include <cstring>
 
@@ -31,33 +33,42 @@ void to_digits(uint64_t value, char (&out)[kMaxDigits + 1]) {
     out[n] = '\0';
 }
 
-// The eight decimal digits of v < 10^8 as ASCII bytes, most significant
-// first in memory order, computed in parallel lanes: two halves of four
-// digits, four pairs, eight digits.  *significant is the number of digits
-// without leading zeros (at least 1).
-uint64_t eight_digits(uint64_t v, int64_t *significant) {
-    const uint64_t halves = (v / 10000) | ((v % 10000) << 32);
-    const uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
-    const uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-    const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
-    const uint64_t digits = tens | ((pairs - tens * 10) << 8);
-    *significant = digits == 0 ? 1 : 8 - __builtin_ctzll(digits) / 8;
-    return digits + 0x3030303030303030ull;
+// Digit pairs 00 to 99.
+constexpr std::array<char, 200> make_digit_pairs() {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
 }
+constexpr std::array<char, 200> digit_pairs = make_digit_pairs();
+static_assert(digit_pairs[0] == '0' && digit_pairs[85] == '2' && digit_pairs[199] == '9');
 
 // Writes the decimal digits of value ending just before end, most
-// significant first, "0" for zero; returns the first digit.  Up to 24 bytes
-// before end are written, the ones in front of the first digit with zeros.
+// significant first, "0" for zero; returns the first digit.  Two digits a
+// step, in 32-bit arithmetic once the value fits.
 char *write_decimal_backwards(char *end, uint64_t value) {
-    constexpr uint64_t kEight = 100000000;
-    int64_t n = 0;
-    for (;;) {
-        const uint64_t chunk = eight_digits(value < kEight ? value : value % kEight, &n);
-        end -= 8;
-        std::memcpy(end, &chunk, sizeof chunk);
-        if (value < kEight) return end + 8 - n;
-        value /= kEight;
+    while (value > UINT32_MAX) {
+        const uint64_t q = value / 100;
+        end -= 2;
+        std::memcpy(end, &digit_pairs[2 * (value - q * 100)], 2);
+        value = q;
     }
+    auto v = static_cast<uint32_t>(value);
+    while (v >= 100) {
+        const uint32_t q = v / 100;
+        end -= 2;
+        std::memcpy(end, &digit_pairs[2 * (v - q * 100)], 2);
+        v = q;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, &digit_pairs[2 * v], 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
 }
 
 template <unsigned Bits>
@@ -101,8 +112,6 @@ int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
         const int64_t n = end - p;
         for (int64_t z = m - n; z > 0; --z) *--p = '0';
         if (negative || ctx->sign == kSignPlus) *--p = negative ? '-' : '+';
-        // The digit stores may have left zeros in front of the field.
-        std::memset(p - 8, ' ', 8);
         const int64_t len = end - p;
         if (w == 0) return ioctx_put_chars(ctx, p, len);
         if (len > w) return __TAVf2003_stars(ctx, w);

@@ -3,8 +3,8 @@
 // characters back on a second call.
 #include "io/array_io.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -107,12 +107,6 @@ int32_t check_block(const io_context &ctx, int64_t &format_len) {
 // come, or -1 for an unlimited group.
 bool valid_count(int32_t n) { return n >= 1 || n == -1; }
 
-// Checks the walking state of a sender's context, with the format bytes of
-// the block at text[0, len): counts, group starts, the pending move and the
-// form of the format.  A malformed state would overflow a count, loop
-// without end or be taken as an edit list that asks for any size.
-int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len);
-
 // Where the walk of an edit list stands, as offsets into the block's bytes:
 // the next code, and the first item of each open group of depth 2 and up.
 struct list_marks {
@@ -126,8 +120,9 @@ struct list_marks {
 // Reads text[0, len) as an edit list: true when every code is known, every
 // operand lies inside, counts are sound and the list ends with its end code.
 // Marks which of the positions in `marks` are a code start (pos) or the
-// start of a group's items.
-bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &marks) {
+// start of a group's items.  How groups nest the walk checks as it goes (a
+// group end without its group, groups nested too deeply).
+bool walk_edit_list(const char *text, int64_t len, list_marks &marks) {
     using namespace korvo::format;
     int64_t i = 0;
     auto operand = [&](int32_t &v) {
@@ -177,16 +172,15 @@ bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &ma
                 break;
             case code::GROUP:
                 if (!operands(1) || !operand(v) || !valid_count(v)) return false;
-                if (++depth > KORVO_MAX_GROUP_DEPTH) return false;
                 for (int32_t g = 0; g < marks.groups; ++g)
                     if (marks.group[g] == i) marks.group_found[g] = true;
                 break;
             case code::GROUP_END:
-                if (!operands(1) || --depth < 0) return false;
+                if (!operands(1)) return false;
                 break;
             case code::END:
                 // The end code and its operand close the list.
-                return depth == 0 && len - i <= 4;
+                return len - i <= 4;
             default:
                 return false;
         }
@@ -194,6 +188,10 @@ bool walk_edit_list(const char *text, int64_t len, int32_t depth, list_marks &ma
     return false;
 }
 
+// Checks the walking state of a sender's context, with the format bytes of
+// the block at text[0, len): counts, group starts, the pending move and the
+// form of the format.  A malformed state would overflow a count, loop
+// without end or be taken as an edit list that asks for any size.
 int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len) {
     if (ctx.repeating != 0 && ctx.repeat < 1) return kFormatEnd;
     // A count is left over only in front of a data edit, never at a colon
@@ -209,12 +207,11 @@ int32_t check_walk_state(const io_context &ctx, const char *text, int64_t len) {
     const uintptr_t base = format_base(ctx);
     auto offset = [&](const char *p) { return static_cast<size_t>(address(p) - base); };
     if (ctx.compiled != 0) {
-        // The walk from the base starts inside the groups of depth 1 and up.
         list_marks marks;
         marks.pos = static_cast<int64_t>(offset(ctx.format_pos));
         for (int32_t d = 2; d <= ctx.depth; ++d)
             marks.group[marks.groups++] = static_cast<int64_t>(offset(ctx.group_start[d - 1]));
-        if (!walk_edit_list(text, len, ctx.depth, marks) || !marks.pos_found) return kFormatEnd;
+        if (!walk_edit_list(text, len, marks) || !marks.pos_found) return kFormatEnd;
         for (int32_t g = 0; g < marks.groups; ++g)
             if (!marks.group_found[g]) return kFormatEnd;
         return 0;

@@ -40,6 +40,8 @@ carry_slot *slot_of(const unit_record *u) {
     return nullptr;
 }
 
+inline bool nothing_carried(const unit_record *u) { return slots_in_use == 0 || slot_of(u) == nullptr; }
+
 // A read that met the end or an error: retried when a signal interrupted it.
 __attribute__((noinline)) int after_end(FILE *stream) {
     int c = EOF;
@@ -59,6 +61,29 @@ __attribute__((noinline)) int carried_or_stream(const unit_record *u) {
     }
     const int c = getc_unlocked(u->stream);
     return c != EOF ? c : after_end(u->stream);
+}
+
+// Copies the bytes of a record that the stream holds in its buffer already,
+// up to the first line feed or carriage return and at most `room` of them,
+// and takes them from the stream: their count.  (The C library's buffer is
+// read in place where it lets it be seen; elsewhere byte by byte suffices.)
+inline int64_t take_buffered(FILE *stream, char *to, int64_t room) {
+#ifdef __GLIBC__
+    char *from = stream->_IO_read_ptr;
+    const int64_t held = stream->_IO_read_end - from;
+    if (held <= 0 || room <= 0) return 0;
+    const size_t span = static_cast<size_t>(held < room ? held : room);
+    const void *lf = std::memchr(from, '\n', span);
+    const size_t before_lf = lf != nullptr ? static_cast<size_t>(static_cast<const char *>(lf) - from) : span;
+    const void *cr = std::memchr(from, '\r', before_lf);
+    const size_t n = cr != nullptr ? static_cast<size_t>(static_cast<const char *>(cr) - from) : before_lf;
+    std::memcpy(to, from, n);
+    stream->_IO_read_ptr = from + n;
+    return static_cast<int64_t>(n);
+#else
+    (void)stream, (void)to, (void)room;
+    return 0;
+#endif
 }
 
 // The next byte of the unit's input: carried bytes first, then the stream.
@@ -206,10 +231,13 @@ int32_t read_sequential_buffer_input(io_context *ctx) {
     char *buffer = u->buffer;
     int64_t capacity = u->recl;
     for (;;) {
+        // The bytes of the record that fit: in bulk from the stream's buffer
+        // unless bytes carried over must come first, else one by one.
+        if (nothing_carried(u)) n += take_buffered(u->stream, buffer + n, capacity - n);
         int c = next_byte(u);
-        // The bytes of the record that fit, without further tests.
         while (c != '\n' && c != '\r' && c != EOF && n < capacity) {
             buffer[n++] = static_cast<char>(c);
+            if (nothing_carried(u)) n += take_buffered(u->stream, buffer + n, capacity - n);
             c = next_byte(u);
         }
         if (c == EOF) {

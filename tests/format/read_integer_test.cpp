@@ -64,6 +64,8 @@ const integer_case kIntegerCases[] = {
     {"embedded_blank_null", "1 2  ", "(I5)", 4, nullptr, 0, 12},
     {"embedded_blank_zero", "1 2  ", "(I5)", 4, "ZERO", 0, 10200},
     {"tab_is_blank", "\t12", "(I3)", 4, nullptr, 0, 12},
+    {"long_blank_run_then_tab", "          \t   42", "(I16)", 4, nullptr, 0, 42},
+    {"sixteen_blanks", "                ", "(I16)", 4, nullptr, 0, 0},
     {"all_blank", "   ", "(I3)", 4, nullptr, 0, 0},
     {"sign_then_blanks_zero", "-  ", "(I3)", 4, "ZERO", 0, 0},
     {"most_negative_4", "-2147483648", "(I11)", 4, nullptr, 0, INT32_MIN},
@@ -289,5 +291,87 @@ TEST_P(CharacterInput, StoresTheCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, CharacterInput, ::testing::ValuesIn(kCharCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+#include "format/read_integer.h"
+
+namespace {
+
+using namespace korvo::read_test;
+
+// The 32- and 64-bit conversions on the current edit, as the item entry
+// points' conversions of other items use them.
+TEST(ConversionForms, ThirtyTwoAndSixtyFourBits) {
+    using namespace korvo::format;
+    static const std::string sixty_four_ones(64, '1');
+    struct {
+        const char *record, *fmt;
+        int form;  // 0 I, 1 I4, 2 B, 3 O, 4 Z, 5 B4, 6 O4, 7 Z4, 8 L
+        int32_t rc;
+        uint64_t value;
+    } const cases[] = {
+        {"-2147483648", "(I11)", 0, 0, 0xFFFFFFFF80000000u},
+        {"-9223372036854775808", "(I20)", 1, 0, 0x8000000000000000u},
+        {"  101", "(B5)", 2, 0, 5},
+        {"777", "(O3)", 3, 0, 511},
+        {"fF", "(Z2)", 4, 0, 255},
+        {"FFFFFFFFF", "(Z9)", 4, 110, 99},
+        {sixty_four_ones.c_str(), "(B64)", 5, 0, ~uint64_t{0}},
+        {"1777777777777777777777", "(O22)", 6, 0, ~uint64_t{0}},
+        {"123456789abcdef0", "(Z16)", 7, 0, 0x123456789ABCDEF0u},
+        {" .t", "(L3)", 8, 0, 1},
+    };
+    for (const auto &c : cases) {
+        read_statement s({c.record}, c.fmt);
+        ASSERT_EQ(s.established, 0);
+        int32_t i32 = 99;
+        int64_t i64 = 99;
+        uint32_t u32 = 99;
+        uint64_t u64 = 99;
+        int32_t rc;
+        uint64_t got;
+        switch (c.form) {
+            case 0:
+                rc = input_format_I(s.get(), &i32);
+                got = static_cast<uint64_t>(static_cast<int64_t>(i32));
+                break;
+            case 1:
+                rc = input_format_I4(s.get(), &i64);
+                got = static_cast<uint64_t>(i64);
+                break;
+            case 2:
+                rc = input_format_B(s.get(), &u32);
+                got = u32;
+                break;
+            case 3:
+                rc = input_format_O(s.get(), &u32);
+                got = u32;
+                break;
+            case 4:
+                rc = input_format_Z(s.get(), &u32);
+                got = u32;
+                break;
+            case 5:
+                rc = input_format_B4(s.get(), &u64);
+                got = u64;
+                break;
+            case 6:
+                rc = input_format_O4(s.get(), &u64);
+                got = u64;
+                break;
+            case 7:
+                rc = input_format_Z4(s.get(), &u64);
+                got = u64;
+                break;
+            default:
+                rc = input_format_L(s.get(), &i32);
+                got = static_cast<uint64_t>(i32);
+                break;
+        }
+        EXPECT_EQ(rc, c.rc) << c.fmt;
+        EXPECT_EQ(got, c.value) << c.fmt;
+    }
+}
 
 }  // namespace

@@ -46,6 +46,7 @@ const double kTiny = std::numeric_limits<double>::denorm_min();
 const real_case kRealCases[] = {
     // Fields and their parts.
     {"blank_field", "          ", "(F10.0)", item::dbl, nullptr, nullptr, nullptr, 0, 0.0, 0},
+    {"long_blank_run", "           \t   -2.5", "(F19.0)", item::dbl, nullptr, nullptr, nullptr, 0, -2.5, 0},
     {"minus_alone", "-         ", "(F10.0)", item::dbl, nullptr, nullptr, nullptr, 138, 0, 0},
     {"minus_alone_directed", "-         ", "(F10.0)", item::dbl, "UP", nullptr, nullptr, 138, 0, 0},
     {"minus_alone_pair", "-         ", "(F10.0)", item::pair, nullptr, nullptr, nullptr, 138, 0, 0},

@@ -57,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                       i_case{19, 1, kSuppress, INT64_MIN, true, "*******************"},
                       i_case{0, 1, kPlus, INT64_MAX, true, "+9223372036854775807"},
                       i_case{4, 1, kSuppress, 0, true, "   0"}, i_case{6, 4, kSuppress, -7, true, " -0007"},
-                      i_case{6, 0, kSuppress, 0, true, "      "}));
+                      i_case{6, 0, kSuppress, 0, true, "      "},
+                      // Either side of 2^32, where the digits change to 32-bit arithmetic.
+                      i_case{0, 1, kSuppress, 4294967296, true, "4294967296"},
+                      i_case{12, 1, kSuppress, -4294967295, true, " -4294967295"},
+                      i_case{12, 11, kPlus, 4294967297, true, "+04294967297"},
+                      i_case{21, 1, kSuppress, 1000000000000000000, true, "  1000000000000000000"}));
 
 // Fields wider than the conversion assembles at once are stored piece by
 // piece: blanks, sign, zeros, digits.

@@ -35,7 +35,9 @@ struct sender {
     int64_t count = 0;
     std::vector<unsigned char> elements;
 
-    sender(std::string fmt, form f, int64_t capacity) : format(std::move(fmt)) {
+    // `written` elements go out on the sending side first, so that its walk
+    // stands where they leave it.
+    sender(std::string fmt, form f, int64_t capacity, int written = 0) : format(std::move(fmt)) {
         ctx.record = sender_record.data();
         ctx.capacity = static_cast<int64_t>(sender_record.size());
         ctx.sign = 2;
@@ -44,12 +46,15 @@ struct sender {
         const int32_t rc = f == form::text ? __TAVf2003_establish_format(&ctx, format.data(), len, 2)
                                            : __TAVf2003_establish_format_internal(&ctx, format.data(), len, 2);
         EXPECT_EQ(rc, 0);
+        for (int i = 0; i < written; ++i) EXPECT_EQ(__TAVf2003_dusty_fmt_write_i(&ctx, i), 0);
         ctx.record = nullptr;
         ctx.overflow_cb = nullptr;
         ctx.record_cb = nullptr;
         ctx.cond_flags = 0;
         ctx.capacity = capacity;
         ctx.pos = 0;
+        ctx.tidemark = 0;
+        ctx.left_limit = 0;
     }
     ~sender() {
         if (ctx.compiled != 0 && ctx.compiled_buf != nullptr) __TAVf2003_oDeAlloc(ctx.compiled_buf, ctx.compiled_cap);
@@ -149,6 +154,27 @@ TEST_P(LastRecord, FailingElementAfterAShortMoveKeepsNoUnwrittenPositions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LastRecord, ::testing::Values(form::text, form::edit_list), form_name);
+
+// Blocks whose walk stands inside nested groups, in either form, are taken
+// as they are: the rest of the groups is written.
+TEST_P(LastRecord, ABlockInsideNestedGroups) {
+    sender s("(2(I1,3(I2,'|')))", GetParam(), 32, 2);
+    ASSERT_EQ(s.ctx.depth, 2);
+    for (int32_t v : {7, 8, 9, 4}) s.add(v);
+    const result r = write_array(s);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text, " 7| 8|9 4|");
+}
+
+// Found by fuzzing: after a reversion the edit-list walk stands in the group
+// it re-entered through its group code; such a block is taken too.
+TEST_P(LastRecord, ABlockAfterAReversion) {
+    sender s("(/(I2,1X))", GetParam(), 32, 3);
+    for (int32_t v : {7, 8}) s.add(v);
+    const result r = write_array(s);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text, "\n 7 \n 8 ");
+}
 
 // A malformed walking state is refused with a condition code, before any
 // element is written.

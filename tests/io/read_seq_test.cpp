@@ -489,3 +489,57 @@ TEST_F(Read, AReadInterruptedByASignalIsRetried) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// Records split as the rules say: at a line feed, a carriage return just
+// before it belonging to the end; the last line needs no line feed.
+std::vector<std::string> reference_records(const std::string &bytes) {
+    std::vector<std::string> records;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t lf = bytes.find('\n', start);
+        if (lf == std::string::npos) {
+            records.push_back(bytes.substr(start));
+            break;
+        }
+        size_t end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+        records.push_back(bytes.substr(start, end - start));
+        start = lf + 1;
+    }
+    return records;
+}
+
+TEST_F(Read, RecordsAcrossTheStreamsBufferBoundaries) {
+    // Lines of 0 to 9000 bytes, with carriage returns inside and before line
+    // feeds, and NULs, from a fixed-seed generator.
+    std::string bytes;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int line = 0; line < 400; ++line) {
+        const uint32_t length = next() % (line % 7 == 0 ? 9000 : 200);
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint32_t r = next() % 100;
+            bytes += r == 0 ? '\r' : r == 1 ? '\0' : static_cast<char>('a' + r % 26);
+        }
+        bytes += next() % 3 == 0 ? "\r\n" : "\n";
+    }
+    bytes += "tail\r";
+    write_file("mixed.txt", bytes);
+    const std::vector<std::string> expected = reference_records(bytes);
+    for (const specs *s : {new specs, new specs(formatted_stream)}) {
+        ASSERT_EQ(open_unit(30, "mixed.txt", *s).code, 0);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const read_result r = read_record(30);
+            ASSERT_EQ(r.code, 0) << "record " << i;
+            ASSERT_EQ(r.record, expected[i]) << "record " << i;
+        }
+        EXPECT_EQ(read_record(30).code, -1);
+        ASSERT_EQ(close_unit(30).code, 0);
+        delete s;
+    }
+}
+
+}  // namespace
