@@ -67,7 +67,7 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         std::memcpy(buffer, text, static_cast<size_t>(len));
         return static_cast<int32_t>(right_justify(buffer, len, w));
     }
-    if (!fast_rounding(mode->round)) {
+    auto exact = [&]() -> int32_t {
         if (int32_t rc = __TAVf2003_dd_format_E(buffer, nullptr, ops, mode, letter, size, x, 0)) {
             *status = rc;
             return 0;
@@ -76,7 +76,8 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         int64_t len = size;
         while (len > 0 && buffer[len - 1] == ' ') --len;
         return static_cast<int32_t>(len);
-    }
+    };
+    if (!fast_rounding(mode->round)) return exact();
     if (!(-d < k && k <= d + 1)) {
         *status = kStatusScaleFactor;
         return 0;
@@ -113,7 +114,10 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     }
 
     // The exponent goes at the end of the field; its length is known first.
+    // Exponent fields wider than the text kept here take the exact route,
+    // which writes them in place.
     char tail[32];
+    if (ew + 2 > static_cast<int64_t>(sizeof tail)) return exact();
     const int64_t tail_len = exponent_text(tail, exponent, ew, ops->e >= 0, letter);
     if (tail_len < 0) {
         *status = kStatusExponentTooLarge;
