@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "format/context.h"
 #include "io/close.h"
 #include "io/open.h"
 #include "io/read_seq.h"
@@ -24,17 +23,6 @@ int cut_at(int fd, off_t point) {
     while (rc != 0 && errno == EINTR);
     if (rc == 0 || errno == EINVAL) return 0;
     return errno;
-}
-
-// Bytes of the held record that the program has not read yet, with the
-// record's terminator: the logical position lies that far before the
-// stream's.
-off_t unread_bytes(const unit_record *u) {
-    const int width = korvo::format::char_width(u->encoding);
-    off_t back = static_cast<off_t>(u->record_end - u->record_pos) * width;
-    if ((u->flags & KORVO_UNIT_EOF_RECORD) == 0) back += (u->flags2 & kUnit2Crlf) != 0 ? 2 : 1;
-    back += carried_bytes(u);  // taken from the stream, not yet read
-    return back;
 }
 
 }  // namespace
@@ -92,9 +80,7 @@ int32_t __TAVf2003_endfile4(const char *file, int32_t line, int64_t unit, char *
     if (u->stream != nullptr && std::fflush(u->stream) != 0) return raise_system_error(&ctx, errno);
     if ((u->flags & KORVO_UNIT_TRUNCATE) != 0 && u->stream != nullptr) {
         off_t point = ftello(u->stream);
-        if (u->access == kAccessStream && u->position == kPosReading && u->form == kFormFormatted &&
-            u->record_end >= 0)
-            point -= unread_bytes(u);
+        if (u->position == kPosReading && point >= 0) point -= static_cast<off_t>(bytes_read_ahead(u));
         if (point >= 0) {
             if (int err = cut_at(fileno(u->stream), point)) {
                 u->position = kPosAtEnd;
@@ -105,6 +91,7 @@ int32_t __TAVf2003_endfile4(const char *file, int32_t line, int64_t unit, char *
     }
     u->position = kPosAtEnd;
     u->record_end = -1;
+    forget_carried_bytes(u);  // they lay past the new end
     return 0;
 }
 

@@ -17,30 +17,6 @@
 namespace korvo::io {
 namespace {
 
-void begin_read(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
-                uint32_t cond_flags) {
-    ctx->unit = nullptr;
-    ctx->ifile = nullptr;
-    ctx->iomsg = iomsg;
-    ctx->iomsg_len = iomsg_len;
-    ctx->state = 0;
-    ctx->cond_flags = cond_flags;
-    ctx->source_file = file;
-    ctx->source_line = line;
-    ctx->stmt_aux = 0;
-    ctx->compiled_buf = nullptr;
-}
-
-// The checks of a unit for formatted input, POS= included.
-int32_t check_unit(io_context *ctx, const unit_record *u, int32_t unit, const int64_t *pos) {
-    if (u->access == kAccessDirect && u->parent_ctx == nullptr) return __TAVf2003_ioerr(ctx, 150, unit);
-    if (u->action == kActionWrite) return __TAVf2003_ioerr(ctx, 151, unit);
-    if (u->form == kFormUnformatted) return __TAVf2003_ioerr(ctx, 152, unit);
-    if (pos != nullptr && u->access != kAccessStream) return __TAVf2003_ioerr(ctx, 228);
-    if (pos != nullptr && *pos < 1) return __TAVf2003_ioerr(ctx, 229);
-    return 0;
-}
-
 // Where the file stands: a READ after output needs POS=, which first writes
 // out and ends what was written; a READ after the end of the file is an
 // error without POS=.
@@ -56,6 +32,20 @@ int32_t check_position(io_context *ctx, unit_record *u, int32_t unit, const int6
     // Only now is a pending output record surely written out.
     u->flags &= static_cast<uint8_t>(~KORVO_UNIT_PARTIAL);
     return 0;
+}
+
+// Before the program waits for standard input, a prompt that nonadvancing
+// output left pending on standard output or standard error is written out
+// (not ended: the next WRITE goes on in the same line) and the streams are
+// flushed.  A unit in the middle of its own statement keeps its record.
+void show_prompts() {
+    constexpr int32_t kStandardOutputUnits[] = {6, 0};
+    for (const int32_t number : kStandardOutputUnits) {
+        unit_record *out = &__TAVf2003_file_info[number];
+        if (out->stream != stdout && out->stream != stderr) continue;
+        if (out->busy == 0 && has_pending_record(out)) __TAVf2003_partial_write(out, 0);
+        std::fflush(out->stream);
+    }
 }
 
 bool at_start_of_file(FILE *stream) {
@@ -80,22 +70,16 @@ extern "C" {
 
 int32_t __TAVf2003_read_seq4(const char *file, int32_t line, io_context *ctx, int64_t unit, const int64_t *pos,
                              char *iomsg, int64_t iomsg_len, uint32_t cond_flags) {
-    begin_read(ctx, file, line, iomsg, iomsg_len, cond_flags);
+    begin_transfer_statement(ctx, file, line, iomsg, iomsg_len, cond_flags);
     if (unit < -1) {
         if (ifile_desc *ifile = __TAVf2003_get_ifile(unit)) {
             if (pos != nullptr) return __TAVf2003_ioerr(ctx, 257);
             return __TAVf2003_read_internal_file_line(file, line, ctx, ifile, iomsg, iomsg_len, cond_flags);
         }
     }
-    unit_record *u = __TAVf2003_data_transfer_lock_unit(ctx, unit);
-    if (u == nullptr) return __TAVf2003_ioerr(ctx, 147, unit);
+    unit_record *u = nullptr;
+    if (int32_t rc = take_formatted_transfer_unit(ctx, unit, pos, transfer_direction::input, u)) return rc;
     const auto number = static_cast<int32_t>(unit);
-    if (!is_connected(u)) {
-        // A NEWUNIT number has no default file to be preconnected to.
-        if ((u->flags & KORVO_UNIT_CONNECTED_ONCE) != 0 || number < 0) return __TAVf2003_ioerr(ctx, 148, number);
-        if (int32_t rc = __TAVf2003_preconnect_openf(number, 0, ctx)) return rc;
-    }
-    if (int32_t rc = check_unit(ctx, u, number, pos)) return rc;
     ctx->advance = 1;
     ctx->size_var = nullptr;
     ctx->capacity = u->recl;
@@ -113,6 +97,7 @@ int32_t __TAVf2003_read_seq4(const char *file, int32_t line, io_context *ctx, in
         u->record_end = ctx->record_end = -1;
         ctx->pos = 0;
     }
+    if (u->stream == stdin) show_prompts();
     // The mark check looks at the start of the file only, and what it peeks
     // is carried into the first record.
     if ((u->flags2 & KORVO_UNIT2_BOM_CHECK) != 0 && ctx->record_end == -1 && at_start_of_file(u->stream))

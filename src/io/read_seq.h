@@ -28,6 +28,13 @@ int32_t check_byte_order_mark(io_context *ctx, unit_record *u);
 int carried_bytes(const unit_record *u);
 void forget_carried_bytes(const unit_record *u);
 
+// How far the place where reading logically stopped lies before the
+// stream's offset, in bytes: the carried bytes and, on a formatted stream
+// file, the unread rest of a held record with its terminator.  (A
+// sequential file's held record ends with the READ: what follows comes
+// after it.)  Output and ENDFILE after reading start there.
+int64_t bytes_read_ahead(const unit_record *u);
+
 }  // namespace korvo::io
 
 #endif  // KORVO_SRC_IO_READ_SEQ_H

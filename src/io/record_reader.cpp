@@ -177,6 +177,16 @@ int carried_bytes(const unit_record *u) {
     return slot != nullptr ? slot->count : 0;
 }
 
+int64_t bytes_read_ahead(const unit_record *u) {
+    int64_t back = carried_bytes(u);
+    if (u->access == kAccessStream && u->form == kFormFormatted && u->record_end >= 0) {
+        const int width = korvo::format::char_width(u->encoding);
+        back += (u->record_end - u->record_pos) * width;
+        if ((u->flags & KORVO_UNIT_EOF_RECORD) == 0) back += (u->flags2 & kUnit2Crlf) != 0 ? 2 : 1;
+    }
+    return back;
+}
+
 void forget_carried_bytes(const unit_record *u) {
     for (carry_slot &slot : carried) {
         if (slot.unit != u) continue;

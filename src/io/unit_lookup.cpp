@@ -57,7 +57,48 @@ bool search_by_name(const char *name, int64_t length, int64_t &unit) {
     return search_list(ext_finfo, name, length, unit) || search_list(ext_newunit, name, length, unit);
 }
 
+// The checks of a unit for a formatted transfer, POS= included.
+int32_t check_formatted_unit(io_context *ctx, const unit_record *u, int32_t unit, const int64_t *pos,
+                             transfer_direction direction) {
+    if (u->access == kAccessDirect && u->parent_ctx == nullptr) return __TAVf2003_ioerr(ctx, 150, unit);
+    const bool input = direction == transfer_direction::input;
+    if (u->action == (input ? kActionWrite : kActionRead))
+        return __TAVf2003_ioerr(ctx, input ? 151 : 153, unit);
+    if (u->form == kFormUnformatted) return __TAVf2003_ioerr(ctx, 152, unit);
+    if (pos != nullptr && u->access != kAccessStream) return __TAVf2003_ioerr(ctx, 228);
+    if (pos != nullptr && *pos < 1) return __TAVf2003_ioerr(ctx, 229);
+    return 0;
+}
+
 }  // namespace
+
+void begin_transfer_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
+                              uint32_t cond_flags) {
+    ctx->unit = nullptr;
+    ctx->ifile = nullptr;
+    ctx->iomsg = iomsg;
+    ctx->iomsg_len = iomsg_len;
+    ctx->state = 0;
+    ctx->cond_flags = cond_flags;
+    ctx->source_file = file;
+    ctx->source_line = line;
+    ctx->stmt_aux = 0;
+    ctx->compiled_buf = nullptr;
+}
+
+int32_t take_formatted_transfer_unit(io_context *ctx, int64_t unit, const int64_t *pos,
+                                     transfer_direction direction, unit_record *&u) {
+    u = __TAVf2003_data_transfer_lock_unit(ctx, unit);
+    if (u == nullptr) return __TAVf2003_ioerr(ctx, 147, unit);
+    const auto number = static_cast<int32_t>(unit);
+    if (!is_connected(u)) {
+        // A NEWUNIT number has no default file to be preconnected to.
+        if ((u->flags & KORVO_UNIT_CONNECTED_ONCE) != 0 || number < 0)
+            return __TAVf2003_ioerr(ctx, 148, number);
+        if (int32_t rc = __TAVf2003_preconnect_openf(number, 0, ctx)) return rc;
+    }
+    return check_formatted_unit(ctx, u, number, pos, direction);
+}
 
 void begin_unit_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
                           uint32_t cond_flags) {

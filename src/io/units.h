@@ -68,6 +68,22 @@ unit_record *resolve_unit(int64_t unit, bool create);
 void begin_unit_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
                           uint32_t cond_flags);
 
+// The start of a data-transfer statement (READ, WRITE) on a unit or an
+// internal file: the context's statement fields and a cleared state; the
+// rest of the context stays as the caller prepared it.
+void begin_transfer_statement(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
+                              uint32_t cond_flags);
+
+enum class transfer_direction { input, output };
+
+// The unit of a formatted sequential or stream transfer, taken for the
+// statement: found and locked, preconnected to its default file when it
+// was never opened (a NEWUNIT number has none), and checked for ACCESS=,
+// the direction's ACTION=, FORM= and POS=.  0 with `u` set, or the raised
+// condition.
+int32_t take_formatted_transfer_unit(io_context *ctx, int64_t unit, const int64_t *pos,
+                                     transfer_direction direction, unit_record *&u);
+
 // The one-time set-up's check of the I/O context against the state areas of
 // the three transfer kinds; true when they fit.
 bool io_context_fits(int64_t context, int64_t formatted, int64_t list_directed, int64_t namelist);

@@ -20,49 +20,11 @@
 namespace korvo::io {
 namespace {
 
-void begin_write(io_context *ctx, const char *file, int32_t line, char *iomsg, int64_t iomsg_len,
-                 uint32_t cond_flags) {
-    ctx->unit = nullptr;
-    ctx->ifile = nullptr;
-    ctx->iomsg = iomsg;
-    ctx->iomsg_len = iomsg_len;
-    ctx->state = 0;
-    ctx->cond_flags = cond_flags;
-    ctx->source_file = file;
-    ctx->source_line = line;
-    ctx->stmt_aux = 0;
-    ctx->compiled_buf = nullptr;
-}
-
-// The checks of a unit for formatted output, POS= included.
-int32_t check_unit(io_context *ctx, const unit_record *u, int32_t unit, const int64_t *pos) {
-    if (u->access == kAccessDirect && u->parent_ctx == nullptr) return __TAVf2003_ioerr(ctx, 150, unit);
-    if (u->action == kActionRead) return __TAVf2003_ioerr(ctx, 153, unit);
-    if (u->form == kFormUnformatted) return __TAVf2003_ioerr(ctx, 152, unit);
-    if (pos != nullptr && u->access != kAccessStream) return __TAVf2003_ioerr(ctx, 228);
-    if (pos != nullptr && *pos < 1) return __TAVf2003_ioerr(ctx, 229);
-    return 0;
-}
-
-// Bytes between the stream's offset and the place where output must go
-// after reading: what was taken from the stream for the next record and,
-// on a stream file, the unread rest of a held record with its terminator.
-// (A sequential file's held record ends with the READ: output follows it.)
-off_t read_ahead(const unit_record *u) {
-    off_t back = carried_bytes(u);
-    if (u->access == kAccessStream && u->record_end >= 0) {
-        const int width = korvo::format::char_width(u->encoding);
-        back += static_cast<off_t>(u->record_end - u->record_pos) * width;
-        if ((u->flags & KORVO_UNIT_EOF_RECORD) == 0) back += (u->flags2 & kUnit2Crlf) != 0 ? 2 : 1;
-    }
-    return back;
-}
-
 // Leaves reading for writing: the stream is moved back to the logical
 // position (a stream must be positioned between reading and writing in any
 // case), and the held record is given up.  0 or the raised condition.
 int32_t leave_reading(io_context *ctx, unit_record *u) {
-    const off_t back = read_ahead(u);
+    const auto back = static_cast<off_t>(bytes_read_ahead(u));
     forget_carried_bytes(u);
     u->record_end = -1;
     u->record_pos = 0;
@@ -116,22 +78,16 @@ extern "C" {
 
 int32_t korvo_write_seq(const char *file, int32_t line, io_context *ctx, int64_t unit, const int64_t *pos,
                         char *iomsg, int64_t iomsg_len, uint32_t cond_flags) {
-    begin_write(ctx, file, line, iomsg, iomsg_len, cond_flags);
+    begin_transfer_statement(ctx, file, line, iomsg, iomsg_len, cond_flags);
     if (unit < -1) {
         if (ifile_desc *ifile = __TAVf2003_get_ifile(unit)) {
             if (pos != nullptr) return __TAVf2003_ioerr(ctx, 257);
             return __TAVf2003_write_ifile_line(file, line, ctx, ifile, iomsg, iomsg_len, cond_flags);
         }
     }
-    unit_record *u = __TAVf2003_data_transfer_lock_unit(ctx, unit);
-    if (u == nullptr) return __TAVf2003_ioerr(ctx, 147, unit);
-    const auto number = static_cast<int32_t>(unit);
-    if (!is_connected(u)) {
-        if ((u->flags & KORVO_UNIT_CONNECTED_ONCE) != 0) return __TAVf2003_ioerr(ctx, 148, number);
-        if (int32_t rc = __TAVf2003_preconnect_openf(number, 0, ctx)) return rc;
-    }
-    if (int32_t rc = check_unit(ctx, u, number, pos)) return rc;
-    if (int32_t rc = enter_writing(ctx, u, number, pos)) return rc;
+    unit_record *u = nullptr;
+    if (int32_t rc = take_formatted_transfer_unit(ctx, unit, pos, transfer_direction::output, u)) return rc;
+    if (int32_t rc = enter_writing(ctx, u, static_cast<int32_t>(unit), pos)) return rc;
     ctx->advance = 1;
     ctx->size_var = nullptr;
     ctx->encoding = u->encoding;

@@ -5,6 +5,7 @@
 // variables that name files instead.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "write_support.h"
 
@@ -77,6 +79,67 @@ child_result run_child(const std::function<int()> &body, const std::string &inpu
     return r;
 }
 
+// One turn of a conversation with a child: what its standard output and
+// standard error must show before it is given the next line of input.
+struct turn {
+    std::string out;  // all of standard output so far
+    std::string err;  // all of standard error so far
+    std::string input;
+};
+
+// Runs `body` in a child and answers its prompts: each turn's input is sent
+// only once the child has shown what the turn expects, as a person at a
+// terminal would.  A prompt that never appears fails the test (the child
+// would wait for input forever; the wait gives up after ten seconds).
+child_result converse(const std::function<int()> &body, const std::vector<turn> &turns) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {false, -1, "", ""};
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        _exit(body());
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    child_result r{};
+    bool talking = true;
+    for (const turn &t : turns) {
+        while (talking && (r.out != t.out || r.err != t.err)) {
+            pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+            talking = poll(fds, 2, 10000) > 0;
+            char chunk[256];
+            for (int k = 0; k < 2 && talking; ++k) {
+                if ((fds[k].revents & (POLLIN | POLLHUP)) == 0) continue;
+                const ssize_t n = read(fds[k].fd, chunk, sizeof chunk);
+                if (n > 0) (k == 0 ? r.out : r.err).append(chunk, static_cast<size_t>(n));
+                talking = n > 0;  // the child has ended
+            }
+        }
+        if (!talking) {
+            ADD_FAILURE() << "no prompt: out \"" << r.out << "\", err \"" << r.err << "\"";
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (write(in[1], t.input.data(), t.input.size()) != static_cast<ssize_t>(t.input.size()))
+            ADD_FAILURE() << "input not written";
+    }
+    close(in[1]);
+    r.out += drain(out[0]);
+    r.err += drain(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exited = WIFEXITED(status);
+    r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return r;
+}
+
 class StandardUnits : public ::testing::Test {
   protected:
     temp_dir dir;
@@ -121,6 +184,29 @@ TEST_F(StandardUnits, AReadLoopEndsAtTheEndOfPipedInput) {
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "    60  3\n");
+}
+
+TEST_F(StandardUnits, APromptAppearsBeforeTheReadWaitsAndItsLineGoesOn) {
+    const child_result r = converse(
+        [] {
+            korvo_connect_standard_units();
+            if (write_statement(6, "(A)", {A("Name? ")}, "NO").code != 0) return 1;
+            if (write_statement(0, "(A)", {A("(on error) ")}, "NO").code != 0) return 2;
+            std::vector<item> name, age;
+            if (read_statement(5, "(A3)", {A("...")}, name).code != 0) return 3;
+            // The next WRITE goes on in the prompt's line.
+            if (write_statement(6, "(A,A)", {A("hello "), A(name[0].s)}).code != 0) return 4;
+            if (write_statement(6, "(A)", {A("Age? ")}, "NO").code != 0) return 5;
+            if (read_statement(5, "(I3)", {I(0)}, age).code != 0) return 6;
+            if (write_statement(6, "(I4)", {I(age[0].i + 1)}).code != 0) return 7;
+            f90_io_finish();
+            return 0;
+        },
+        {{"Name? ", "(on error) ", "bob\n"}, {"Name? hello bob\nAge? ", "(on error) ", "41\n"}});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Name? hello bob\nAge?   42\n");
+    EXPECT_EQ(r.err, "(on error) ");
 }
 
 TEST_F(StandardUnits, EachUnitKeepsItsDirection) {

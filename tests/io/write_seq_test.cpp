@@ -287,6 +287,14 @@ TEST_F(Write, UnitNumbersThatNameNoUnit) {
     EXPECT_EQ(r.iomsg, "Unit number 1099511627776 out of range");
 }
 
+TEST_F(Write, ANewunitNumberWithoutAConnectionIsNotPreconnected) {
+    const int32_t n = __TAVf2003_newunit(3);
+    const statement_result r = write_statement(n, "(A)", {A("x")});
+    EXPECT_EQ(r.code, 148);
+    EXPECT_EQ(r.iomsg, "Unit " + std::to_string(n) + " is not connected");
+    EXPECT_EQ(count_entries("."), 0) << "no default file for a NEWUNIT number";
+}
+
 // ---- Files that fail underneath ------------------------------------------------
 
 // Writes records until a statement fails (at most `limit`): the first
