@@ -432,15 +432,26 @@ int32_t end_of_format(io_context *ctx, int32_t mode, const char *paren) {
 int32_t text_walk_next(io_context *ctx, int32_t mode) {
     if (ctx->repeating != 0 && ctx->repeat > 1) return text_walk(ctx, mode).run();
     const char *p = ctx->format_pos;
-    if (p != nullptr && p <= ctx->format_end && *p == ')' && ctx->depth == 0) return end_of_format(ctx, mode, p);
+    if (p != nullptr && p <= ctx->format_end && *p == ')' && ctx->depth == 0) {
+        // A format with nothing to revert to has no single-edit reversion.
+        if (p == ctx->revert_pos) reversion_fact(ctx).mode = 0;
+        return end_of_format(ctx, mode, p);
+    }
     if (p != ctx->revert_pos) return text_walk(ctx, mode).run();
+    reversion_fact(ctx).mode = 0;
     walk_memo &memo = memo_for(p);
-    if (memo_matches(memo, ctx, mode)) return replay_walk(ctx, memo, mode);
-    if (memo_refuses(memo, ctx, mode)) return text_walk(ctx, mode).run();
-    walk_recorder recorder(ctx, mode, memo);
-    text_walk walk(ctx, mode);
-    const int32_t rc = walk.run();
-    recorder.finish(rc, walk.simple());
+    int32_t rc;
+    if (memo_matches(memo, ctx, mode)) {
+        rc = replay_walk(ctx, memo, mode);
+    } else if (memo_refuses(memo, ctx, mode)) {
+        return text_walk(ctx, mode).run();
+    } else {
+        walk_recorder recorder(ctx, mode, memo);
+        text_walk walk(ctx, mode);
+        rc = walk.run();
+        recorder.finish(rc, walk.simple());
+    }
+    if (rc == 0) recognise_single_edit(ctx, memo, p, mode);
     return rc;
 }
 }  // namespace korvo::format
