@@ -256,6 +256,10 @@ template <typename Float>
 }
 
 template <typename Float>
+[[gnu::noinline]] bool round_full_product(uint64_t w, int32_t q, int lz, int32_t t, bool dropped, direction d,
+                                          bool negative, Float *out);
+
+template <typename Float>
 bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_rounding mode, Float *out) {
     const direction d = direction_of(mode, negative);
     if (w == 0) {
@@ -276,6 +280,16 @@ bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_roundi
     const pow10_wide &p = pow10_significand(q);
     const int32_t t = pow10_exponent(q) - lz + 64;
     if (!dropped && round_high_product(w << lz, p, t, d, negative, out)) return true;
+    return round_full_product(w, q, lz, t, dropped, d, negative, out);
+}
+
+// The values the high product leaves undecided, and those with dropped
+// digits: the full product's bracket, then the exact quotient.  Apart, so
+// that the common case keeps a light frame.
+template <typename Float>
+[[gnu::noinline]] bool round_full_product(uint64_t w, int32_t q, int lz, int32_t t, bool dropped, direction d,
+                                          bool negative, Float *out) {
+    const pow10_wide &p = pow10_significand(q);
     const upper_product lower = multiply(w << lz, p);
     // l >= 2^126: both factors of the product have their top bit set.
     const u128 l = lower.upper;

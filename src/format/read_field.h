@@ -179,9 +179,14 @@ inline int64_t skip_spaces(const record_field &f, int64_t i) {
 inline int64_t append_digits(const record_field &f, int64_t i, uint64_t &v) {
     const int64_t start = i;
     for (;;) {
-        // One character first: a run that ends here (before a decimal
-        // symbol or after a multiple of eight digits) costs no more.
+        // One character first, and a second: a run that ends here (after a
+        // multiple of eight digits, or one digit before a decimal symbol)
+        // costs no more.
         if (i >= f.width || !is_digit(f.chars[i])) return i - start;
+        if (i + 1 == f.width || !is_digit(f.chars[i + 1])) {  // one digit, as in front of most points
+            v = v * 10 + static_cast<uint64_t>(f.chars[i] - '0');
+            return i + 1 - start;
+        }
         if (f.readable - i < 8) {
             do v = v * 10 + static_cast<uint64_t>(f.chars[i++] - '0');
             while (i < f.width && is_digit(f.chars[i]));
