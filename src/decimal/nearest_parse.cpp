@@ -85,6 +85,18 @@ constexpr direction direction_of(binary_rounding mode, bool negative) {
     return {nearest, mode == binary_rounding::nearest_away, up};
 }
 
+// The directions of every mode and sign, looked up rather than computed.
+constexpr std::array<direction, 10> kDirections = [] {
+    std::array<direction, 10> t{};
+    for (int m = 0; m < 5; ++m)
+        for (int negative = 0; negative < 2; ++negative)
+            t[static_cast<size_t>(m * 2 + negative)] = direction_of(static_cast<binary_rounding>(m), negative != 0);
+    return t;
+}();
+static_assert(kDirections[2 * static_cast<int>(binary_rounding::down) + 1].magnitude_up &&
+              !kDirections[2 * static_cast<int>(binary_rounding::up) + 1].magnitude_up &&
+              kDirections[2 * static_cast<int>(binary_rounding::nearest_away)].ties_away);
+
 template <typename Float>
 Float from_bits(typename binary_format<Float>::bits magnitude, bool negative) {
     using format = binary_format<Float>;
@@ -261,7 +273,7 @@ template <typename Float>
 
 template <typename Float>
 bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_rounding mode, Float *out) {
-    const direction d = direction_of(mode, negative);
+    const direction d = kDirections[static_cast<size_t>(mode) * 2 + (negative ? 1 : 0)];
     if (w == 0) {
         if (dropped) return false;
         *out = from_bits<Float>(0, negative);
