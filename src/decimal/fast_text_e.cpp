@@ -136,7 +136,10 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     }
 
     // The exponent goes at the end of the field; its length is known first.
+    // Exponent fields wider than the text kept here take the exact route,
+    // which writes them in place.
     char tail[32];
+    if (ew + 2 > static_cast<int64_t>(sizeof tail)) return exact();
     const int64_t tail_len = exponent_text(tail, exponent, ew, ops->e >= 0, letter);
     if (tail_len < 0) {
         // The exact route writes asterisks there.
