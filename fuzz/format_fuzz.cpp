@@ -168,31 +168,63 @@ outcome write_all(const std::string &format, bool compiled, family fam, int32_t 
     std::abort();
 }
 
-// Walks an input statement on an internal file item by item, as the input
-// entry points do, without converting fields.
-void read_all(const std::string &format, bool compiled, int items) {
-    static char record[40];
-    std::memset(record, ' ', sizeof record);
-    std::memcpy(record, "12 T F 3.5 ABC -7 1e3", 21);
-    alignas(ifile_desc) unsigned char raw[sizeof(ifile_desc)]{};
+// An input statement on an internal file of two records: items of every
+// kind read under the format.  The results and values, for the two forms.
+struct read_outcome {
+    int32_t established = 0;
+    std::vector<int32_t> results;
+    std::vector<std::string> values;
+    bool operator==(const read_outcome &o) const {
+        return established == o.established && results == o.results && values == o.values;
+    }
+};
+
+int32_t read_item(io_context *ctx, int kind, unsigned char *v) {
+    switch (kind) {
+        case 0: return __TAVf2003_dusty_fmt_read_i1(ctx, reinterpret_cast<int8_t *>(v));
+        case 1: return __TAVf2003_dusty_fmt_read_i2(ctx, reinterpret_cast<int16_t *>(v));
+        case 2: return __TAVf2003_dusty_fmt_read_i(ctx, reinterpret_cast<int32_t *>(v));
+        case 3: return __TAVf2003_dusty_fmt_read_i4(ctx, reinterpret_cast<int64_t *>(v));
+        case 4: return __TAVf2003_dusty_fmt_read_l1(ctx, reinterpret_cast<int8_t *>(v));
+        case 5: return __TAVf2003_dusty_fmt_read_l2(ctx, reinterpret_cast<int16_t *>(v));
+        case 6: return __TAVf2003_dusty_fmt_read_l(ctx, reinterpret_cast<int32_t *>(v));
+        case 7: return __TAVf2003_dusty_fmt_read_l4(ctx, reinterpret_cast<int64_t *>(v));
+        case 8: return __TAVf2003_dusty_fmt_read_r(ctx, reinterpret_cast<float *>(v));
+        case 9: return __TAVf2003_dusty_fmt_read_d(ctx, reinterpret_cast<double *>(v));
+        case 10: return __TAVf2003_dusty_fmt_read_c(ctx, reinterpret_cast<float *>(v));
+        default: return __TAVf2003_dusty_fmt_read_dc(ctx, reinterpret_cast<double *>(v));
+    }
+}
+
+read_outcome read_all(const std::string &format, bool compiled, const std::vector<item> &items) {
+    static const char records[2][40] = {"12 T F 3.5 ABC -7 1e3 0.1 2,5 .TRUE. 7 ", "-1.5E-3 FF 101 9999999999 NaN Inf x  "};
+    char var[2][40];
+    std::memcpy(var, records, sizeof var);
+    const int64_t desc[] = {static_cast<int64_t>(reinterpret_cast<intptr_t>(var)), 40, 0, 2, 40, 0};
+    alignas(ifile_desc) unsigned char raw[sizeof(ifile_desc) + sizeof(ifile_dim)]{};
     auto *file = reinterpret_cast<ifile_desc *>(raw);
-    __TAVf2003_scalar_ifilex(file, record, sizeof record, 10);
+    __TAVf2003_array_ifilex(file, 1, desc, 10);
     io_context ctx{};
+    read_outcome o;
     if (__TAVf2003_read_internal_file(&ctx, file, nullptr, 0, KORVO_COND_ERR | KORVO_COND_END | KORVO_COND_EOR) ==
         0) {
         const auto len = static_cast<int64_t>(format.size());
-        const int32_t rc = compiled ? __TAVf2003_establish_format_internal(&ctx, format.data(), len, 1)
-                                    : __TAVf2003_establish_format(&ctx, format.data(), len, 1);
-        if (rc == 0)
-            for (int i = 0; i < items; ++i) {
-                if (korvo::format::next_data_edit(&ctx, 1) != 0) break;
-                if (korvo::format::catch_up(&ctx, 1) != 0) break;
-                if (ctx.pos < 0) std::abort();
-                if (korvo::format::advance_edit(&ctx, 1) != 0) break;
+        o.established = compiled ? __TAVf2003_establish_format_internal(&ctx, format.data(), len, 1)
+                                 : __TAVf2003_establish_format(&ctx, format.data(), len, 1);
+        if (o.established == 0)
+            for (const item &it : items) {
+                alignas(16) unsigned char v[16] = {};
+                const int32_t rc = read_item(&ctx, it.kind, v);
+                o.results.push_back(rc);
+                o.values.emplace_back(reinterpret_cast<const char *>(v), sizeof v);
+                if (rc != 0) break;
             }
         __TAVf2003_end_read_internal(&ctx);
     }
     release_edit_list(ctx);
+    // Input never writes its file.
+    if (std::memcmp(var, records, sizeof var) != 0) std::abort();
+    return o;
 }
 
 // The two forms still differ on blanks after D and after EN or ES; the
@@ -215,12 +247,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int32_t encodings[] = {0, 0, 7, 9};
     const int32_t encoding = encodings[(flags >> 1) & 3];
 
+    const std::vector<item> items = make_items(count, seed);
     if (flags & 1) {
-        read_all(format, false, count);
-        read_all(format, true, count);
+        const read_outcome text = read_all(format, false, items);
+        const read_outcome list = read_all(format, true, items);
+        if (text.established == 0 && list.established == 0 && forms_comparable(format) && !(text == list)) {
+            std::fprintf(stderr, "the text and edit-list forms read differently: %s\n", format.c_str());
+            std::abort();
+        }
         return 0;
     }
-    const std::vector<item> items = make_items(count, seed);
     const outcome text = write_all(format, false, family::dusty, encoding, items);
     const outcome list = write_all(format, true, family::dusty, encoding, items);
     const outcome standard = write_all(format, false, family::standard, encoding, items);

@@ -51,7 +51,13 @@ extern "C" int32_t __TAVf2003_dd_format_E(char *buffer, char_sink *sink, const e
     const nearest_rounding hardware_rounding;
     if (is_inf_or_nan(hi)) {
         buffer_cursor cursor{buffer, 0, size};
-        return __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
+        const int32_t rc = __TAVf2003_format_inf_or_nan(buffer != nullptr ? nullptr : sink, &cursor, ops, mode, hi);
+        if (buffer == nullptr || rc != 0) return rc;
+        // As for a number: a buffer too short for the spelling is the
+        // caller's fault, and without a width the rest of it is blank.
+        if (cursor.position > size) return 100;
+        if (ops->w == 0) std::memset(buffer + cursor.position, ' ', static_cast<size_t>(size - cursor.position));
+        return 0;
     }
     const bool engineering = letter == 'N';
     const int64_t w = ops->w, d = std::max<int64_t>(ops->d, 0), k = ops->k;

@@ -69,16 +69,6 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     *status = 0;
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0), k = ops->k;
     if (w > size) __TAVf2003_crash("d_format_E buffer too small");
-    if (!std::isfinite(x)) {
-        char text[16];
-        const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
-        if (len > size) __TAVf2003_crash("d_format_E buffer too small");
-        std::memcpy(buffer, text, static_cast<size_t>(len));
-        return static_cast<int32_t>(right_justify(buffer, len, w));
-    }
-    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
-    // converted ones they are zeros.
-    const int64_t significant = k <= 0 ? d + k : d + 1;
     const bool nearest = fast_rounding(mode->round);
     auto exact = [&]() -> int32_t {
         if (int32_t rc = __TAVf2003_dd_format_E(buffer, nullptr, ops, mode, letter, size, x, 0)) {
@@ -90,6 +80,19 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
         while (len > 0 && buffer[len - 1] == ' ') --len;
         return static_cast<int32_t>(len);
     };
+    // Under a directed mode an infinity or NaN is spelt by the exact
+    // formatter, as every other value is.
+    if (!std::isfinite(x)) {
+        if (!nearest) return exact();
+        char text[16];
+        const int64_t len = spell_inf_nan(text, std::min<int64_t>(w, 9), x, mode->sign, false);
+        if (len > size) __TAVf2003_crash("d_format_E buffer too small");
+        std::memcpy(buffer, text, static_cast<size_t>(len));
+        return static_cast<int32_t>(right_justify(buffer, len, w));
+    }
+    // Significant digits: d + k for k <= 0, d + 1 otherwise; beyond the
+    // converted ones they are zeros.
+    const int64_t significant = k <= 0 ? d + k : d + 1;
     // The other modes round the digits of the nearest conversion at three
     // more places, when those decide them.
     if (!nearest && significant > kFastSignificantDigits) return exact();
@@ -133,7 +136,10 @@ int32_t fast_format_E(const edit_operands *ops, const real_mode *mode, char lett
     }
 
     // The exponent goes at the end of the field; its length is known first.
+    // Exponent fields wider than the text kept here take the exact route,
+    // which writes them in place.
     char tail[32];
+    if (ew + 2 > static_cast<int64_t>(sizeof tail)) return exact();
     const int64_t tail_len = exponent_text(tail, exponent, ew, ops->e >= 0, letter);
     if (tail_len < 0) {
         // The exact route writes asterisks there.

@@ -85,6 +85,18 @@ constexpr direction direction_of(binary_rounding mode, bool negative) {
     return {nearest, mode == binary_rounding::nearest_away, up};
 }
 
+// The directions of every mode and sign, looked up rather than computed.
+constexpr std::array<direction, 10> kDirections = [] {
+    std::array<direction, 10> t{};
+    for (int m = 0; m < 5; ++m)
+        for (int negative = 0; negative < 2; ++negative)
+            t[static_cast<size_t>(m * 2 + negative)] = direction_of(static_cast<binary_rounding>(m), negative != 0);
+    return t;
+}();
+static_assert(kDirections[2 * static_cast<int>(binary_rounding::down) + 1].magnitude_up &&
+              !kDirections[2 * static_cast<int>(binary_rounding::up) + 1].magnitude_up &&
+              kDirections[2 * static_cast<int>(binary_rounding::nearest_away)].ties_away);
+
 template <typename Float>
 Float from_bits(typename binary_format<Float>::bits magnitude, bool negative) {
     using format = binary_format<Float>;
@@ -115,6 +127,33 @@ struct upper_product {
     return {high + static_cast<uint64_t>(low >> 64), static_cast<uint64_t>(low) == 0};
 }
 
+// The rounded magnitude r * 2^ulp (r at most 2^kSignificand, where the
+// rounding carried into a new bit; ulp at least kLeastUlp) as a zero, a
+// subnormal, a normal value or the overflow of the mode.
+template <typename Float>
+[[gnu::always_inline]] inline bool assemble(uint64_t r, int32_t ulp, direction d, bool negative, Float *out) {
+    using format = binary_format<Float>;
+    using bits = typename format::bits;
+    if (r == uint64_t{1} << format::kSignificand) {
+        r >>= 1;
+        ++ulp;
+    }
+    constexpr uint64_t hidden = uint64_t{1} << (format::kSignificand - 1);
+    if (r < hidden) {  // a subnormal, or zero
+        *out = from_bits<Float>(static_cast<bits>(r), negative);
+        return true;
+    }
+    const int32_t field = ulp - format::kLeastUlp + 1;
+    if (field >= static_cast<int32_t>(format::kInfiniteField)) {
+        *out = overflowed<Float>(d, negative);
+        return true;
+    }
+    const bits magnitude =
+        static_cast<bits>(static_cast<uint64_t>(field) << (format::kSignificand - 1) | (r - hidden));
+    *out = from_bits<Float>(magnitude, negative);
+    return true;
+}
+
 // Rounds a value known to be l * 2^t exactly (`exact`), or to lie strictly
 // inside (l, u) * 2^t, with l >= 2^126; false when the bracket does not
 // decide the result.
@@ -122,7 +161,6 @@ template <typename Float>
 [[gnu::always_inline]] inline bool round_bracket(u128 l, u128 u, int32_t t, bool exact, direction d, bool negative,
                                                 Float *out) {
     using format = binary_format<Float>;
-    using bits = typename format::bits;
     const int32_t length = 128 - std::countl_zero(static_cast<uint64_t>(l >> 64));
     int32_t ulp = t + length - format::kSignificand;
     if (ulp < format::kLeastUlp) ulp = format::kLeastUlp;
@@ -180,27 +218,42 @@ template <typename Float>
             }
         }
     }
-    uint64_t r = h + (up ? 1 : 0);
-    if (r == uint64_t{1} << format::kSignificand) {
-        r >>= 1;
-        ++ulp;
-    }
-    constexpr uint64_t hidden = uint64_t{1} << (format::kSignificand - 1);
-    if (r < hidden) {  // a subnormal, or zero
-        *out = from_bits<Float>(static_cast<bits>(r), negative);
-        return true;
-    }
-    const int32_t field = ulp - format::kLeastUlp + 1;
-    if (field >= static_cast<int32_t>(format::kInfiniteField)) {
-        *out = overflowed<Float>(d, negative);
-        return true;
-    }
-    const bits magnitude =
-        static_cast<bits>(static_cast<uint64_t>(field) << (format::kSignificand - 1) | (r - hidden));
-    *out = from_bits<Float>(magnitude, negative);
-    return true;
+    return assemble(h + (up ? 1 : 0), ulp, d, negative, out);
 }
 
+// The common case, decided from the high product alone.  With m = w << lz
+// and 10^q = (P_high * 2^64 + P_low + f) * 2^e (0 <= f < 1), the value is
+// (A + (m * P_low + m * f) / 2^64) * 2^t with A = m * P_high and
+// t = e - lz + 64, and the added term lies in [0, 2^64 - 1): in units of
+// A's high word a, the value lies in [a, a + 2).  Its last place and, in
+// the nearest modes, its rounding are decided when the bits r of a below
+// the last place keep that whole interval strictly inside one unit and
+// strictly on one side of its middle: 1 <= r <= 2^kh - 2, and r > half or
+// r + 2 <= half.  No tie and no exactly representable value lies in it
+// then, whether the power is exact or not.  False when undecided, or when
+// the last place lies below the high word (deep subnormals).
+template <typename Float>
+[[gnu::always_inline]] inline bool round_high_product(uint64_t m, const pow10_wide &p, int32_t t, direction d,
+                                                     bool negative, Float *out) {
+    using format = binary_format<Float>;
+    const u128 a = static_cast<u128>(m) * p.high;
+    const auto ah = static_cast<uint64_t>(a >> 64);
+    // a >= 2^126: both factors have their top bit set.
+    const int32_t length = 128 - std::countl_zero(ah);
+    int32_t ulp = t + length - format::kSignificand;
+    if (ulp < format::kLeastUlp) ulp = format::kLeastUlp;
+    const int32_t kh = ulp - t - 64;  // bits of a's high word below the last place, at least 126 - 53 - 64
+    if (kh >= 64) return false;
+    const uint64_t mask = (uint64_t{1} << kh) - 1, half = uint64_t{1} << (kh - 1);
+    const uint64_t r = ah & mask;
+    if (r - 1 > mask - 2) return false;  // r = 0 or r + 2 > 2^kh
+    bool up = d.magnitude_up;
+    if (d.nearest) {
+        if (r - (half - 1) <= 1) return false;  // r + 2 > half and r <= half
+        up = r > half;
+    }
+    return assemble((ah >> kh) + (up ? 1 : 0), ulp, d, negative, out);
+}
 
 // w * 10^q with -27 <= q < 0 is (w / 5^-q) * 2^q when 5^-q divides w: then
 // rounded exactly.  False when it does not divide.
@@ -215,8 +268,12 @@ template <typename Float>
 }
 
 template <typename Float>
+[[gnu::noinline]] bool round_full_product(uint64_t w, int32_t q, int lz, int32_t t, bool dropped, direction d,
+                                          bool negative, Float *out);
+
+template <typename Float>
 bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_rounding mode, Float *out) {
-    const direction d = direction_of(mode, negative);
+    const direction d = kDirections[static_cast<size_t>(mode) * 2 + (negative ? 1 : 0)];
     if (w == 0) {
         if (dropped) return false;
         *out = from_bits<Float>(0, negative);
@@ -233,8 +290,19 @@ bool fast_to(uint64_t w, int64_t e10, bool dropped, bool negative, binary_roundi
     const int32_t q = static_cast<int32_t>(e10);
     const int lz = std::countl_zero(w);
     const pow10_wide &p = pow10_significand(q);
-    const upper_product lower = multiply(w << lz, p);
     const int32_t t = pow10_exponent(q) - lz + 64;
+    if (!dropped && round_high_product(w << lz, p, t, d, negative, out)) return true;
+    return round_full_product(w, q, lz, t, dropped, d, negative, out);
+}
+
+// The values the high product leaves undecided, and those with dropped
+// digits: the full product's bracket, then the exact quotient.  Apart, so
+// that the common case keeps a light frame.
+template <typename Float>
+[[gnu::noinline]] bool round_full_product(uint64_t w, int32_t q, int lz, int32_t t, bool dropped, direction d,
+                                          bool negative, Float *out) {
+    const pow10_wide &p = pow10_significand(q);
+    const upper_product lower = multiply(w << lz, p);
     // l >= 2^126: both factors of the product have their top bit set.
     const u128 l = lower.upper;
     u128 u = l;

@@ -145,11 +145,45 @@ int32_t scan_BOZ(io_context *ctx, const Field &f, int radix, integer_kind kind, 
 
 }  // namespace
 
-int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
+namespace {
+
+// The common I field: spaces, an optional sign right before 1 to 19 digits
+// that end the field, and a magnitude within the kind.  Its value, or false
+// for every other field, which the full scan reads (and raises its
+// condition for), as it would without this.
+bool quick_I(const record_field &f, integer_kind kind, int64_t &value) {
+    int64_t i = skip_spaces(f, 0);
+    if (i == f.width) return false;
+    const char c = f.chars[i];
+    const bool negative = c == '-';
+    if (negative || c == '+') ++i;
+    uint64_t v;
+    if (!digits_to_end(f, i, v)) return false;
+    const magnitude_limit &lim = limit_of(kind.bits, negative);
+    // v <= limit exactly when no partial value 10v + d exceeded it.
+    if (v > lim.tenth * 10 + lim.last) return false;
+    value = static_cast<int64_t>(negative ? 0 - v : v);
+    return true;
+}
+
+// Every I field: taken and scanned in full.
+[[gnu::noinline]] int32_t read_I_field(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
     field_view f;
     field_buffer buffer;
     if (int32_t rc = take_field(ctx, w, f, buffer)) return rc;
     return with_chars(f, [&](const auto &chars) { return scan_I(ctx, chars, kind, out); });
+}
+
+}  // namespace
+
+int32_t read_I(io_context *ctx, int64_t w, integer_kind kind, int_value &out) {
+    record_field quick;
+    if (field_in_record(ctx, w, quick) && quick_I(quick, kind, out.value)) {
+        take_record_field(ctx, quick);
+        out.has_value = true;
+        return 0;
+    }
+    return read_I_field(ctx, w, kind, out);
 }
 
 int32_t read_BOZ(io_context *ctx, int64_t w, int radix, integer_kind kind, int_value &out) {

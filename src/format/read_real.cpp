@@ -166,9 +166,41 @@ int32_t scanned_field(io_context *ctx, field_view &f, field_buffer &buffer, real
 
 int64_t lead_exponent(const real_text &t) { return t.exponent + (t.digits - t.lead_digits); }
 
+// The common field, a number in the record that the quick scan reads and
+// the fast conversion decides: true, with the condition or 0 in rc, having
+// taken the field and stored the value as the full route would; false,
+// having changed nothing, for every other field.
+template <typename Float>
+[[gnu::always_inline]] inline bool quick_real_item(io_context *ctx, Float *out, int32_t &rc) {
+    record_field f;
+    quick_real q;
+    if (!field_in_record(ctx, ctx->w, f) || !quick_scan_real(f, modes_of(ctx), q)) return false;
+    const int32_t code = round_code(ctx);
+    Float v;
+    if (q.lead == 0) {
+        v = q.negative ? -Float{0} : Float{0};
+    } else if constexpr (sizeof(Float) == 8) {
+        if (!decimal::fast_to_double(q.lead, q.exponent, false, q.negative, binary_mode(code), &v)) return false;
+    } else {
+        if (!decimal::fast_to_float(q.lead, q.exponent, false, q.negative, binary_mode(code), &v)) return false;
+    }
+    take_record_field(ctx, f);
+    // Only the processor-defined mode makes an overflow of a double an
+    // error; a single's overflow is one in every mode.
+    if ((sizeof(Float) == 4 || code == round_processor) && std::isinf(v)) {
+        rc = __TAVf2003_ioerr(ctx, kOverflow);
+        return true;
+    }
+    *out = v;
+    rc = 0;
+    return true;
+}
+
 }  // namespace
 
-int32_t read_real_double(io_context *ctx, double *out) {
+namespace {
+// Every double field: taken, scanned and converted in full.
+[[gnu::noinline]] int32_t read_double_field(io_context *ctx, double *out) {
     field_view f;
     field_buffer buffer;
     real_text t;
@@ -192,8 +224,16 @@ int32_t read_real_double(io_context *ctx, double *out) {
     *out = v;
     return finish_field(ctx);
 }
+}  // namespace
 
-int32_t read_real_single(io_context *ctx, float *out) {
+int32_t read_real_double(io_context *ctx, double *out) {
+    if (int32_t rc; quick_real_item(ctx, out, rc)) return rc;
+    return read_double_field(ctx, out);
+}
+
+namespace {
+// Every single field: taken, scanned and converted in full.
+[[gnu::noinline]] int32_t read_single_field(io_context *ctx, float *out) {
     field_view f;
     field_buffer buffer;
     real_text t;
@@ -216,6 +256,12 @@ int32_t read_real_single(io_context *ctx, float *out) {
     }
     *out = v;
     return finish_field(ctx);
+}
+}  // namespace
+
+int32_t read_real_single(io_context *ctx, float *out) {
+    if (int32_t rc; quick_real_item(ctx, out, rc)) return rc;
+    return read_single_field(ctx, out);
 }
 
 int32_t read_real_pair(io_context *ctx, double out[2]) {

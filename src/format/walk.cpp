@@ -2,6 +2,8 @@
 // reversion at the end of the format, and the item protocol's helpers.
 #include "format/walk.h"
 
+#include "format/walk_memo.h"
+
 #include "korvo/conditions.h"
 #include "korvo/format.h"
 
@@ -39,8 +41,15 @@ int32_t definitely(io_context *ctx, int32_t mode) {
 
 }  // namespace
 
-int32_t text_definitely(io_context *ctx, int32_t mode) {
+namespace {
+[[gnu::noinline]] int32_t text_definitely_walk(io_context *ctx, int32_t mode) {
     return definitely<text_walk_next, text_colon, text_stopped>(ctx, mode);
+}
+}  // namespace
+
+int32_t text_definitely(io_context *ctx, int32_t mode) {
+    if (reversion_fact_applies(ctx, mode)) return revert_single_edit(ctx, mode);
+    return text_definitely_walk(ctx, mode);
 }
 
 int32_t list_definitely(io_context *ctx, int32_t mode) {

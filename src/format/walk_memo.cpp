@@ -81,4 +81,31 @@ void walk_recorder::finish(int32_t rc, bool simple) {
     memo_ = m;
 }
 
+
+void recognise_single_edit(io_context *ctx, const walk_memo &memo, const char *start, int32_t mode) {
+    single_edit_reversion &f = reversion_fact(ctx);
+    f.mode = 0;
+    if (mode != MODE_INPUT && mode != MODE_OUTPUT) return;
+    constexpr uint32_t kDataFields = MEMO_W | MEMO_D | MEMO_E | MEMO_M | MEMO_EDIT_CODE2;
+    if (memo.span == 0 || (memo.set & ~kDataFields) != 0 || memo.repeat != 1 || memo.repeating != 0) return;
+    if (ctx->depth != 0 || ctx->revert_depth != 0 || ctx->format_end == nullptr ||
+        ctx->format_pos != start + memo.stop)
+        return;
+    // Only blanks between the edit and the final parenthesis.
+    const char *q = ctx->format_pos;
+    while (q <= ctx->format_end && (*q == ' ' || *q == '\t')) ++q;
+    if (q > ctx->format_end || *q != ')' || q - start > UINT8_MAX) return;
+    f.revert = start;
+    f.w = memo.value.w;
+    f.d = memo.value.d;
+    f.e = memo.value.e;
+    f.m = memo.value.m;
+    f.stop = static_cast<uint8_t>(memo.stop);
+    f.end = static_cast<uint8_t>(q - start);
+    f.edit_code = memo.edit_code;
+    f.edit_code2 = memo.value.edit_code2;
+    f.set = static_cast<uint16_t>(memo.set);
+    f.mode = static_cast<uint8_t>(mode);
+}
+
 }  // namespace korvo::format

@@ -126,6 +126,71 @@ class walk_recorder {
     memo_values saved_;
 };
 
+
+// The reversion of a statement whose reverted part is one data edit and
+// nothing else: from the reversion point (at depth 0) the walk passes at
+// most blanks and commas, stops at a data edit without a repeat count and
+// without mode edits, and after the edit only blanks stand before the final
+// parenthesis.  Each such reversion then leaves the same state: the walk
+// that establishes the format (and every later walk from the reversion
+// point) recognises it once, and the definitely routine, finding the
+// context at the end of the format with the same reversion point and end,
+// carries out the reversion and the stop at the edit without reading the
+// text.  It lives in the context, outside the part a child statement
+// copies, and is written by every walk from the reversion point, so that a
+// statement never sees what an earlier statement left there.
+// It is read and written through the bytes of the context (may_alias).
+struct __attribute__((may_alias)) single_edit_reversion {
+    const char *revert;  // revert_pos when it was recognised
+    int32_t w, d, e, m;  // the values the walk gives the fields in `set`
+    uint8_t stop;        // format_pos - revert after the walk to the edit
+    uint8_t end;         // the final parenthesis - revert
+    char edit_code, edit_code2;
+    uint16_t set;        // MEMO_W, MEMO_D, MEMO_E, MEMO_M, MEMO_EDIT_CODE2
+    uint8_t mode;        // the direction of the transfer; 0: nothing recognised
+};
+static_assert(sizeof(single_edit_reversion) <= sizeof(io_context::reserved776) &&
+              alignof(single_edit_reversion) <= alignof(uint64_t));
+
+inline single_edit_reversion &reversion_fact(io_context *ctx) {
+    return *reinterpret_cast<single_edit_reversion *>(ctx->reserved776);
+}
+
+// Whether the context stands at the end of its format with the reversion
+// that the fact describes, so that the definitely routine may use it.
+inline bool reversion_fact_applies(io_context *ctx, int32_t mode) {
+    const single_edit_reversion &f = reversion_fact(ctx);
+    return f.mode == mode && ctx->revert_pos == f.revert && ctx->format_pos == ctx->format_end &&
+           ctx->format_end == f.revert + f.end && ctx->edit_code == ')' && ctx->revert_depth == 0 &&
+           ctx->compiled == 0 && !(ctx->repeating != 0 && ctx->repeat > 1);
+}
+
+// After a successful walk from the reversion point that `memo` remembers:
+// records the fact when the reversion is of that kind, else clears it.
+void recognise_single_edit(io_context *ctx, const walk_memo &memo, const char *start, int32_t mode);
+
+// The reversion and the walk to the data edit as the definitely routine
+// carries them out when the fact applies: 0 or the code of the record step.
+inline int32_t revert_single_edit(io_context *ctx, int32_t mode) {
+    const single_edit_reversion &f = reversion_fact(ctx);
+    ctx->format_pos = f.revert;
+    ctx->depth = 0;
+    if (int32_t rc = end_record(ctx)) return rc;
+    const int64_t high = walk_high(ctx);
+    const uint32_t set = f.set;
+    if (set & MEMO_W) ctx->w = f.w;
+    if (set & MEMO_D) ctx->d = f.d;
+    if (set & MEMO_E) ctx->e = f.e;
+    if (set & MEMO_M) ctx->m = f.m;
+    if (set & MEMO_EDIT_CODE2) ctx->edit_code2 = f.edit_code2;
+    ctx->repeat = 1;
+    ctx->repeating = 0;
+    ctx->edit_code = f.edit_code;
+    ctx->data_seen = 1;
+    ctx->format_pos = f.revert + f.stop;
+    return stop_at_data_edit(ctx, high, mode, false);
+}
+
 }  // namespace korvo::format
 
 #endif  // KORVO_FORMAT_WALK_MEMO_H

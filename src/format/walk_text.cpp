@@ -426,22 +426,43 @@ int32_t end_of_format(io_context *ctx, int32_t mode, const char *paren) {
     return 0;
 }
 
-// A walk that continues a repeated data edit needs no text, nor does one
-// that stands on the final parenthesis; a walk from the reversion point is
-// replayed when remembered, and remembered when it can be.
-int32_t text_walk_next(io_context *ctx, int32_t mode) {
+namespace {
+// A walk that continues a repeated data edit needs no text; a walk from the
+// reversion point is replayed when remembered, and remembered when it can be.
+[[gnu::noinline]] int32_t walk_from_text(io_context *ctx, int32_t mode) {
     if (ctx->repeating != 0 && ctx->repeat > 1) return text_walk(ctx, mode).run();
     const char *p = ctx->format_pos;
-    if (p != nullptr && p <= ctx->format_end && *p == ')' && ctx->depth == 0) return end_of_format(ctx, mode, p);
     if (p != ctx->revert_pos) return text_walk(ctx, mode).run();
+    reversion_fact(ctx).mode = 0;
     walk_memo &memo = memo_for(p);
-    if (memo_matches(memo, ctx, mode)) return replay_walk(ctx, memo, mode);
-    if (memo_refuses(memo, ctx, mode)) return text_walk(ctx, mode).run();
-    walk_recorder recorder(ctx, mode, memo);
-    text_walk walk(ctx, mode);
-    const int32_t rc = walk.run();
-    recorder.finish(rc, walk.simple());
+    int32_t rc;
+    if (memo_matches(memo, ctx, mode)) {
+        rc = replay_walk(ctx, memo, mode);
+    } else if (memo_refuses(memo, ctx, mode)) {
+        return text_walk(ctx, mode).run();
+    } else {
+        walk_recorder recorder(ctx, mode, memo);
+        text_walk walk(ctx, mode);
+        rc = walk.run();
+        recorder.finish(rc, walk.simple());
+    }
+    if (rc == 0) recognise_single_edit(ctx, memo, p, mode);
     return rc;
+}
+}  // namespace
+
+// A walk that stands on the final parenthesis ends the format at once (the
+// step after every item of a format whose list reverts); any other walks
+// the text.
+int32_t text_walk_next(io_context *ctx, int32_t mode) {
+    const char *p = ctx->format_pos;
+    if (!(ctx->repeating != 0 && ctx->repeat > 1) && p != nullptr && p <= ctx->format_end && *p == ')' &&
+        ctx->depth == 0) {
+        // A format with nothing to revert to has no single-edit reversion.
+        if (p == ctx->revert_pos) reversion_fact(ctx).mode = 0;
+        return end_of_format(ctx, mode, p);
+    }
+    return walk_from_text(ctx, mode);
 }
 }  // namespace korvo::format
 

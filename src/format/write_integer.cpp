@@ -71,6 +71,35 @@ char *write_decimal_backwards(char *end, uint64_t value) {
     return end;
 }
 
+constexpr int64_t kSmallField = 24;
+constexpr int64_t kShortField = 64;
+constexpr char kBlankField[kShortField + 17] =
+    "                                                                                ";
+static_assert(sizeof kBlankField == kShortField + 17 && kBlankField[kShortField + 15] == ' ');
+
+// A field of width w (0: as wide as its characters) and at most Size
+// characters, m < Size - 1 digits at least, written through one run when the
+// record has room for it.
+template <int64_t Size>
+int32_t write_short_field(io_context *ctx, int64_t w, int64_t m, bool negative, uint64_t magnitude) {
+    char field[Size];
+    std::memcpy(field, kBlankField, Size);
+    char *const end = field + Size;
+    char *p = write_decimal_backwards(end, magnitude);
+    const int64_t n = end - p;
+    for (int64_t z = m - n; z > 0; --z) *--p = '0';
+    if (negative || ctx->sign == kSignPlus) *--p = negative ? '-' : '+';
+    const int64_t len = end - p;
+    if (w == 0) return ioctx_put_chars(ctx, p, len);
+    if (len > w) return __TAVf2003_stars(ctx, w);
+    if (char *dst = room_for_run(ctx, w)) {
+        copy_short(dst, end - w, w);
+        ctx->pos += w;
+        return 0;
+    }
+    return ioctx_put_chars(ctx, end - w, w);
+}
+
 template <unsigned Bits>
 int32_t write_in_base(uint64_t value, io_context *ctx) {
     char digits[kMaxDigits + 1];
@@ -102,26 +131,11 @@ int32_t format_I(io_context *ctx, int32_t value, const int64_t *value64) {
     if (m == 0 && magnitude == 0) return ioctx_put_repeated(ctx, ' ', w == 0 ? 1 : w);
 
     // The field is assembled right-aligned at the end of a blank buffer:
-    // digits, leading zeros up to m, the sign.
-    constexpr int64_t kShortField = 64;
-    if (w <= kShortField && m <= kShortField) {
-        char field[kShortField + 16];
-        std::memset(field, ' ', sizeof field);
-        char *const end = field + sizeof field;
-        char *p = write_decimal_backwards(end, magnitude);
-        const int64_t n = end - p;
-        for (int64_t z = m - n; z > 0; --z) *--p = '0';
-        if (negative || ctx->sign == kSignPlus) *--p = negative ? '-' : '+';
-        const int64_t len = end - p;
-        if (w == 0) return ioctx_put_chars(ctx, p, len);
-        if (len > w) return __TAVf2003_stars(ctx, w);
-        if (char *dst = room_for_run(ctx, w)) {
-            copy_short(dst, end - w, w);
-            ctx->pos += w;
-            return 0;
-        }
-        return ioctx_put_chars(ctx, end - w, w);
-    }
+    // digits, leading zeros up to m, the sign.  Fields of up to 24
+    // characters (every default width) use a buffer that a few moves fill.
+    if (w <= kSmallField && m < kSmallField - 1) return write_short_field<kSmallField>(ctx, w, m, negative, magnitude);
+    if (w <= kShortField && m <= kShortField)
+        return write_short_field<kShortField + 16>(ctx, w, m, negative, magnitude);
 
     char digits[24];
     const auto conv = std::to_chars(digits, digits + sizeof digits, magnitude);

@@ -158,7 +158,8 @@ int32_t format_F(io_context *ctx, const edit_operands *ops, double x) {
 int32_t etype_format(io_context *ctx, const edit_operands *ops, char letter, double x) {
     const real_mode mode = real_mode_of(ctx);
     const int64_t w = ops->w, d = std::max<int32_t>(ops->d, 0);
-    const int64_t size = w >= 1 ? w : ops->e > 0 ? d + 5 + ops->e : d + 7;
+    // Without a width, room for the longest spelling of an infinity too.
+    const int64_t size = w >= 1 ? w : std::max<int64_t>(ops->e > 0 ? d + 5 + ops->e : d + 7, 9);
     field_area area(size + 1);
     // Under the other rounding modes the text is the exact formatter's
     // (or the same digits from the nearest conversion, when they decide

@@ -17,8 +17,15 @@ constexpr int32_t kEndOfRecord = -2;
 int32_t read_internal_file_buffer_underflow(io_context *ctx) { return __TAVf2003_ioerr(ctx, kEndOfRecord); }
 
 int32_t read_internal_file_buffer_input(io_context *ctx) {
+    // One dimension not at its last element: the next element is one stride on.
+    ifile_desc *ifile = ctx->ifile;
     int64_t step = 0;
-    if (!step_to_next_record(ctx->ifile, step)) return __TAVf2003_ioerr(ctx, kEndOfFile);
+    if (ifile->rank == 1 && ifile->dim[0].index < ifile->dim[0].extent - 1) {
+        step = ifile->dim[0].stride;
+        ++ifile->dim[0].index;
+    } else if (!step_to_next_record(ifile, step)) {
+        return __TAVf2003_ioerr(ctx, kEndOfFile);
+    }
     ctx->record += step;
     ctx->pos = 0;
     return 0;

@@ -1,0 +1,1 @@
+korvo_test(format_single_edit_reversion_test ${CMAKE_CURRENT_LIST_DIR}/single_edit_reversion_test.cpp)

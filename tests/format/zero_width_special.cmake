@@ -1,0 +1,1 @@
+korvo_test(zero_width_special_test ${CMAKE_CURRENT_LIST_DIR}/zero_width_special_test.cpp)
