@@ -93,13 +93,7 @@ bool scale(double x, int32_t q, truncated &out) {
     if (q < kPow10Least || q > kPow10Most) return false;
     const int32_t s = -(e + pow10_exponent(q));
     if (s < 129 || s > 191) return false;
-    const pow10_wide &p = pow10_significand(q);
-    const u128 low = static_cast<u128>(m) * p.low;
-    const u128 high = static_cast<u128>(m) * p.high;
-    const u128 middle = (low >> 64) + static_cast<uint64_t>(high);
-    const auto w0 = static_cast<uint64_t>(low);
-    const auto w1 = static_cast<uint64_t>(middle);
-    const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+    const auto [w0, w1, w2] = multiply_pow10(m, pow10_significand(q));
     const int sh = s - 128;
     out.integer = w2 >> sh;
     out.fraction = w2 << (64 - sh) | w1 >> sh;

@@ -87,13 +87,7 @@ struct scaled {
 [[gnu::always_inline]] inline bool scale(uint64_t m, int32_t e, int32_t q, scaled &out) {
     const int32_t s = -(e + pow10_exponent(q));
     if (s < 129 || s > 193) return false;
-    const pow10_wide &p = pow10_significand(q);
-    const u128 low = static_cast<u128>(m) * p.low;
-    const u128 high = static_cast<u128>(m) * p.high;
-    const u128 middle = (low >> 64) + static_cast<uint64_t>(high);
-    const uint64_t w0 = static_cast<uint64_t>(low);
-    const uint64_t w1 = static_cast<uint64_t>(middle);
-    const uint64_t w2 = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+    const auto [w0, w1, w2] = multiply_pow10(m, pow10_significand(q));
     if (s >= 192) {  // below one: the fraction starts at bit s - 1 of the product
         const int sh = s - 192;  // 0 or 1
         out.integer = 0;

@@ -112,6 +112,22 @@ inline constexpr std::array<pow10_wide, kPow10Most - kPow10Least + 1> kPow10Wide
 
 inline const pow10_wide &pow10_significand(int32_t q) { return kPow10Wide[q - kPow10Least]; }
 
+// The 192-bit product m * (high * 2^64 + low) of a significand and a table
+// entry, in three words from the lowest: the short product of the fast
+// conversions.
+struct pow10_product {
+    uint64_t w0, w1, w2;
+};
+
+[[gnu::always_inline]] inline pow10_product multiply_pow10(uint64_t m, const pow10_wide &p) {
+    using u128 = unsigned __int128;
+    const u128 low = static_cast<u128>(m) * p.low;
+    const u128 high = static_cast<u128>(m) * p.high;
+    const u128 middle = (low >> 64) + static_cast<uint64_t>(high);
+    return {static_cast<uint64_t>(low), static_cast<uint64_t>(middle),
+            static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64)};
+}
+
 }  // namespace korvo::decimal
 
 #endif  // KORVO_SRC_DECIMAL_NEAREST_POW10_H

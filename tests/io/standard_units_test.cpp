@@ -37,12 +37,18 @@ std::string drain(int fd) {
     return text;
 }
 
-// Runs `body` in a child whose standard input holds `input`; with
-// `close_output` the reading end of its standard output is closed before
-// the child starts writing.
-child_result run_child(const std::function<int()> &body, const std::string &input = "", bool close_output = false) {
+// A child process on pipes: its id and the parent's ends of its standard
+// input, output and error.
+struct child_pipes {
+    pid_t pid;
+    int in, out, err;
+};
+
+// Starts `body` in a child whose standard streams are pipes; with
+// `wait_for_go` the child first waits for one byte on its input.
+child_pipes start_child(const std::function<int()> &body, bool wait_for_go) {
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {false, -1, "", ""};
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {-1, -1, -1, -1};
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -50,8 +56,7 @@ child_result run_child(const std::function<int()> &body, const std::string &inpu
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        // Wait until the parent has closed its end when the test wants that.
-        if (close_output) {
+        if (wait_for_go) {
             char go;
             if (read(0, &go, 1) != 1) _exit(90);
         }
@@ -60,22 +65,40 @@ child_result run_child(const std::function<int()> &body, const std::string &inpu
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (close_output) {
-        close(out[0]);
-        if (write(in[1], "g", 1) != 1) ADD_FAILURE() << "no start signal";
-    } else if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-        ADD_FAILURE() << "input not written";
-    }
-    close(in[1]);
-    child_result r{};
-    if (!close_output) r.out = drain(out[0]);
-    r.err = drain(err[0]);
-    if (!close_output) close(out[0]);
-    close(err[0]);
+    return {pid, in[1], out[0], err[0]};
+}
+
+// Reads what the child still writes (on the ends not yet closed), waits for
+// it and records how it ended.
+void finish_child(const child_pipes &c, child_result &r) {
+    if (c.out >= 0) r.out += drain(c.out);
+    r.err += drain(c.err);
+    if (c.out >= 0) close(c.out);
+    close(c.err);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(c.pid, &status, 0);
     r.exited = WIFEXITED(status);
     r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+}
+
+// Runs `body` in a child whose standard input holds `input`; with
+// `close_output` the reading end of its standard output is closed before
+// the child starts writing.
+child_result run_child(const std::function<int()> &body, const std::string &input = "",
+                       bool close_output = false) {
+    child_pipes c = start_child(body, close_output);
+    if (c.pid < 0) return {false, -1, "", ""};
+    if (close_output) {
+        close(c.out);
+        c.out = -1;
+        if (write(c.in, "g", 1) != 1) ADD_FAILURE() << "no start signal";
+    } else if (!input.empty() &&
+               write(c.in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        ADD_FAILURE() << "input not written";
+    }
+    close(c.in);
+    child_result r{};
+    finish_child(c, r);
     return r;
 }
 
@@ -92,25 +115,13 @@ struct turn {
 // terminal would.  A prompt that never appears fails the test (the child
 // would wait for input forever; the wait gives up after ten seconds).
 child_result converse(const std::function<int()> &body, const std::vector<turn> &turns) {
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {false, -1, "", ""};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        _exit(body());
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
+    const child_pipes c = start_child(body, false);
+    if (c.pid < 0) return {false, -1, "", ""};
     child_result r{};
     bool talking = true;
     for (const turn &t : turns) {
         while (talking && (r.out != t.out || r.err != t.err)) {
-            pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+            pollfd fds[2] = {{c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
             talking = poll(fds, 2, 10000) > 0;
             char chunk[256];
             for (int k = 0; k < 2 && talking; ++k) {
@@ -122,21 +133,14 @@ child_result converse(const std::function<int()> &body, const std::vector<turn> 
         }
         if (!talking) {
             ADD_FAILURE() << "no prompt: out \"" << r.out << "\", err \"" << r.err << "\"";
-            kill(pid, SIGKILL);
+            kill(c.pid, SIGKILL);
             break;
         }
-        if (write(in[1], t.input.data(), t.input.size()) != static_cast<ssize_t>(t.input.size()))
+        if (write(c.in, t.input.data(), t.input.size()) != static_cast<ssize_t>(t.input.size()))
             ADD_FAILURE() << "input not written";
     }
-    close(in[1]);
-    r.out += drain(out[0]);
-    r.err += drain(err[0]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exited = WIFEXITED(status);
-    r.status = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    close(c.in);
+    finish_child(c, r);
     return r;
 }
 
