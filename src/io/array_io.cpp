@@ -365,6 +365,9 @@ int64_t __TAVf2003_wrap_fmt_write_array(void *, const void *in, void *, void *ou
     ctx.overflow_cb = zmcall_write_sequential_buffer_overflow;
     ctx.record_cb = zmcall_write_sequential_buffer_output;
     rebase_format(ctx, copy);
+    // The bytes the walk keeps for itself came from the other side: this
+    // side's walk learns the format afresh.
+    std::memset(ctx.reserved776, 0, sizeof ctx.reserved776);
 
     int64_t result = 0;
     const int64_t size = element_size(head.type_code);

@@ -176,6 +176,17 @@ TEST_P(LastRecord, ABlockAfterAReversion) {
     EXPECT_EQ(r.text, "\n 7 \n 8 ");
 }
 
+// Whatever the block carries in the bytes the walk keeps for itself, the
+// writer walks its own copy of the format.
+TEST_P(LastRecord, TheWalksOwnBytesFromTheBlockAreNotUsed) {
+    sender s("(I2)", GetParam(), 32, 1);
+    std::memset(s.ctx.reserved776, 0x5A, sizeof s.ctx.reserved776);
+    for (int32_t v : {7, 8}) s.add(v);
+    const result r = write_array(s);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text, "\n 7\n 8");
+}
+
 // A malformed walking state is refused with a condition code, before any
 // element is written.
 struct malformed_case {
