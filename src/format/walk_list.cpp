@@ -174,13 +174,13 @@ int32_t list_walk::control_edit(uint8_t c, bool &stop) {
             return 0;
         case code::T:
             if (int32_t rc = operands(1, v)) return rc;
-            groups_.moved(ctx_, false);
+            groups_.moved(ctx_, group_passes::move::absolute, 0);
             move_t(ctx_, v[0] < 1 ? 1 : v[0], high_);
             return 0;
         case code::TLR: {
             if (int32_t rc = operands(1, v)) return rc;
             const int64_t n = v[0];
-            groups_.moved(ctx_, n >= 0);
+            groups_.moved(ctx_, n >= 0 ? group_passes::move::right : group_passes::move::left, -n);
             if (n < 0)
                 move_tl(ctx_, -n, high_);
             else

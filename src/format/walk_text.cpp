@@ -399,7 +399,11 @@ int32_t text_walk::edit_T() {
     if (int32_t rc = number(n)) return rc;
     if (n == 0) return fail(121);
     ctx_->repeat = n;
-    groups_.moved(ctx_, kind == 'R');
+    groups_.moved(ctx_,
+                  kind == 'R'   ? group_passes::move::right
+                  : kind == 'L' ? group_passes::move::left
+                                : group_passes::move::absolute,
+                  n);
     if (kind == 'L')
         move_tl(ctx_, n, high_);
     else if (kind == 'R')

@@ -69,12 +69,17 @@ int32_t write_sequential_buffer_output(io_context *ctx) {
     return 0;
 }
 
+constexpr int64_t kLongestGrownRecord = int64_t{1} << 30;
+
 int32_t write_sequential_buffer_overflow(io_context *ctx) {
     unit_record *u = ctx->unit;
     if ((u->flags & KORVO_UNIT_RECL_GIVEN) != 0) return __TAVf2003_ioerr(ctx, kRecordOverflow);
     const int width = korvo::format::char_width(ctx->encoding);
     const int64_t old_length = u->recl;
-    if (old_length > INT64_MAX / 4) return __TAVf2003_ioerr(ctx, kRecordOverflow);
+    // Without RECL= a record may grow to 1 GiB, the default record length
+    // other compilers give such a connection; a format that moves far beyond
+    // that fails at once instead of claiming the machine's memory.
+    if (old_length > kLongestGrownRecord / 2) return __TAVf2003_ioerr(ctx, kRecordOverflow);
     const int64_t length = 2 * old_length;
     auto *buffer = static_cast<char *>(__TAVf2003_zoAlloc(length + 1));
     if (buffer == nullptr) return __TAVf2003_ioerr(ctx, kRecordOverflow);

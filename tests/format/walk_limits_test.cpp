@@ -55,13 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
                       position_case{"billions_of_tabs_left", "(I1,2147483647(2147483647(TL1)),I1)", {1, 2},
                                     "2"},
                       position_case{"billions_of_moves_there_and_back",
-                                    "(I1,2147483647(2147483647(TR1,TL1)),I1)", {1, 2}, "12"}),
+                                    "(I1,2147483647(2147483647(TR1,TL1)),I1)", {1, 2}, "12"},
+                      position_case{"moves_left_pass_by_pass", "(I1,10X,5(TL3,1X),I1)", {1, 2}, "12"},
+                      position_case{"moves_left_until_the_limit", "(I1,4X,5(TL3,1X),I1)", {1, 2}, "12"},
+                      position_case{"moves_left_then_stops_at_the_limit", "(I1,6X,4(TL2,TL2),I1)", {1, 2},
+                                    "2"},
+                      position_case{"billions_right_then_back_again",
+                                    "(I1,1000000000(1000000000(X)),1000000000(1000000000(TL1)),I2)", {1, 2},
+                                    "1 2"}),
     [](const ::testing::TestParamInfo<position_case> &info) { return std::string(info.param.name); });
 
 // Moves beyond any record end in the overflow condition when something is
 // written after them, not after 2^62 edits.
 TEST(RepeatedPositionGroups, HugeMovesOverflowTheRecord) {
     for (const char *fmt : {"(2147483647(2147483647(X)),I1)", "(I1,1000000000(1000000000(TR1,X)),I1)",
+                            "(I1,2147483647(2147483647(X)),2147483647(TL1),I1)",
                             "(39(39(39(39(39(39(39(2147483647X))))))),I1)"}) {
         for (form f : {form::text, form::edit_list}) {
             test_record r(16, 0, full_record);

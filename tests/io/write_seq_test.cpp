@@ -204,6 +204,19 @@ TEST_F(Write, WithoutReclTheBufferGrows) {
     EXPECT_EQ(read_file("long.txt"), big + "1234567\nafter\n");
 }
 
+// Growth stops at 1 GiB: a move far past it is the record-overflow
+// condition, at once and with the unit usable afterwards.
+TEST_F(Write, WithoutReclARecordGrowsToOneGibibyte) {
+    ASSERT_EQ(open_unit(15, "far.txt").code, 0);
+    const statement_result far = write_statement(15, "(I1,2147483647(2147483647(X)),2147483647(TL1),I1)", {I(1), I(2)});
+    EXPECT_EQ(far.code, 100);
+    EXPECT_EQ(far.iomsg, "Buffer overflow on output");
+    EXPECT_LE(record_of(15)->recl, int64_t{1} << 30);
+    EXPECT_EQ(write_statement(15, "(A)", {A("next")}).code, 0);
+    ASSERT_EQ(close_unit(15).code, 0);
+    EXPECT_EQ(read_file("far.txt"), "next\n");
+}
+
 TEST_F(Write, AfterReadingOutputFollowsTheLastRecordRead) {
     write_file("mixed.txt", "one\ntwo\nthree\n");
     ASSERT_EQ(open_unit(15, "mixed.txt").code, 0);
