@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "format/data_edit.h"
 #include "format/walk.h"
 #include "format/write_integer.h"
 #include "format/write_logical_char.h"
@@ -23,8 +24,7 @@ constexpr int32_t kBadG0d = 248;
 
 enum class Family { standard, dusty };
 enum class Kind { integer, logical };
-// The data edits that integer and logical items can meet.
-enum class Edit { I, G, Z, O, B, L, A, other };
+using Edit = data_edit;
 
 template <Kind K, typename T>
 struct item_traits {
@@ -64,48 +64,6 @@ static_assert(default_width(Edit::B, Kind::integer, 1) == 17 &&
               default_width(Edit::B, Kind::logical, 8) == 65);
 static_assert(default_width(Edit::I, Kind::integer, 4) == 12 &&
               default_width(Edit::Z, Kind::integer, 8) == 23);
-
-Edit edit_of_letter(char letter) {
-    switch (letter) {
-        case 'I':
-            return Edit::I;
-        case 'G':
-            return Edit::G;
-        case 'Z':
-            return Edit::Z;
-        case 'O':
-            return Edit::O;
-        case 'B':
-            return Edit::B;
-        case 'L':
-            return Edit::L;
-        case 'A':
-            return Edit::A;
-        default:
-            return Edit::other;
-    }
-}
-
-Edit edit_of_code(char c) {
-    switch (edit_class(static_cast<uint8_t>(c))) {
-        case code::I:
-            return Edit::I;
-        case code::G:
-            return Edit::G;
-        case code::Z:
-            return Edit::Z;
-        case code::O:
-            return Edit::O;
-        case code::B:
-            return Edit::B;
-        case code::L:
-            return Edit::L;
-        case code::A:
-            return Edit::A;
-        default:
-            return Edit::other;
-    }
-}
 
 template <Family F, class Item>
 bool accepts(Edit edit) {
@@ -196,7 +154,7 @@ int32_t write_item(io_context *ctx, typename Item::value_type value) {
     if (int32_t rc = next_data_edit(ctx, MODE_OUTPUT)) return rc;
 
     const bool edit_list = ctx->compiled != 0;
-    const Edit edit = edit_list ? edit_of_code(ctx->edit_code) : edit_of_letter(ctx->edit_code);
+    const Edit edit = current_data_edit(ctx, edit_list);
     if (!accepts<F, Item>(edit)) return __TAVf2003_ioerr(ctx, Item::bad_edit);
     if (edit == Edit::G && ctx->w == 0 && ctx->d != -1)
         return __TAVf2003_ioerr(ctx, kBadG0d, "G0.d", Item::type_name);

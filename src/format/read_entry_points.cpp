@@ -18,63 +18,6 @@
 
 namespace korvo::format::input {
 
-Edit current_edit(const io_context *ctx, bool edit_list) {
-    if (edit_list) {
-        switch (edit_class(static_cast<uint8_t>(ctx->edit_code))) {
-            case code::I:
-                return Edit::I;
-            case code::G:
-                return Edit::G;
-            case code::Z:
-                return Edit::Z;
-            case code::O:
-                return Edit::O;
-            case code::B:
-                return Edit::B;
-            case code::L:
-                return Edit::L;
-            case code::A:
-                return Edit::A;
-            case code::F:
-                return Edit::F;
-            case code::E:
-                return Edit::E;
-            case code::D:
-                return Edit::D;
-            case code::EN:
-                return Edit::EN;
-            case code::ES:
-                return Edit::ES;
-            default:
-                return Edit::other;
-        }
-    }
-    switch (ctx->edit_code) {
-        case 'I':
-            return Edit::I;
-        case 'G':
-            return Edit::G;
-        case 'Z':
-            return Edit::Z;
-        case 'O':
-            return Edit::O;
-        case 'B':
-            return Edit::B;
-        case 'L':
-            return Edit::L;
-        case 'A':
-            return Edit::A;
-        case 'F':
-            return Edit::F;
-        case 'E':
-            return ctx->edit_code2 == 'N' ? Edit::EN : ctx->edit_code2 == 'S' ? Edit::ES : Edit::E;
-        case 'D':
-            return ctx->edit_code2 == 'T' ? Edit::other : Edit::D;
-        default:
-            return Edit::other;
-    }
-}
-
 int32_t catch_up_input(io_context *ctx) {
     if (pending_target(ctx) == 0) return 0;  // the common case: no move pending
     const int64_t from = ctx->pos;
@@ -85,7 +28,7 @@ int32_t catch_up_input(io_context *ctx) {
 
 int32_t begin_item(io_context *ctx, Family family, Kind kind, int bytes, Edit &edit) {
     if (int32_t rc = next_edit(ctx, family)) return rc;
-    edit = current_edit(ctx, family == Family::dusty && ctx->compiled != 0);
+    edit = current_data_edit(ctx, family == Family::dusty && ctx->compiled != 0);
     if (!accepts(family, kind, edit)) return __TAVf2003_ioerr(ctx, bad_edit_code(kind));
     // Edits written without a width take the default width (and digits),
     // which stay with the edit for its repetitions.

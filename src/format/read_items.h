@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "format/data_edit.h"
 #include "format/walk.h"
 #include "korvo/format.h"
 
@@ -13,16 +14,12 @@ namespace korvo::format::input {
 
 enum class Family { standard, dusty };
 enum class Kind { integer, logical, real };
-enum class Edit { I, G, Z, O, B, L, A, F, E, D, EN, ES, other };
+using Edit = data_edit;
 
 constexpr int32_t kBadRealEdit = 134;
 constexpr int32_t kBadIntegerEdit = 135;
 constexpr int32_t kBadLogicalEdit = 136;
 constexpr int32_t kEndOfRecord = -2;
-
-// The current edit, from the letters of the text form or the code of the
-// edit list.
-Edit current_edit(const io_context *ctx, bool edit_list);
 
 constexpr bool is_real_edit(Edit e) {
     return e == Edit::F || e == Edit::E || e == Edit::D || e == Edit::G || e == Edit::EN || e == Edit::ES;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "format/data_edit.h"
 #include "format/walk.h"
 #include "format/write_integer.h"
 #include "format/write_real.h"
@@ -19,7 +20,7 @@ namespace korvo::format {
 namespace {
 
 enum class Family { standard, dusty };
-enum class Edit { F, E, D, G, EN, ES, A, B, O, Z, other };
+using Edit = data_edit;
 
 template <typename T>
 struct real_traits;
@@ -41,60 +42,12 @@ struct real_traits<float> {
     static double value(float x) { return x != x ? std::bit_cast<double>(0x7FF8000000000000ull) : x; }
 };
 
-Edit edit_of_letter(const io_context *ctx) {
-    switch (ctx->edit_code) {
-        case 'F':
-            return Edit::F;
-        case 'D':
-            return ctx->edit_code2 == 'T' ? Edit::other : Edit::D;
-        case 'E':
-            return ctx->edit_code2 == 'N' ? Edit::EN : ctx->edit_code2 == 'S' ? Edit::ES : Edit::E;
-        case 'G':
-            return Edit::G;
-        case 'A':
-            return Edit::A;
-        case 'B':
-            return Edit::B;
-        case 'O':
-            return Edit::O;
-        case 'Z':
-            return Edit::Z;
-        default:
-            return Edit::other;
-    }
-}
-
-Edit edit_of_code(const io_context *ctx) {
-    switch (edit_class(static_cast<uint8_t>(ctx->edit_code))) {
-        case code::F:
-            return Edit::F;
-        case code::E:
-            return Edit::E;
-        case code::D:
-            return Edit::D;
-        case code::G:
-            return Edit::G;
-        case code::EN:
-            return Edit::EN;
-        case code::ES:
-            return Edit::ES;
-        case code::A:
-            return Edit::A;
-        case code::B:
-            return Edit::B;
-        case code::O:
-            return Edit::O;
-        case code::Z:
-            return Edit::Z;
-        default:
-            return Edit::other;
-    }
-}
-
 template <Family F>
 constexpr bool accepts(Edit edit) {
     switch (edit) {
         case Edit::other:
+        case Edit::I:
+        case Edit::L:
             return false;
         case Edit::A:
         case Edit::B:
@@ -153,7 +106,7 @@ int32_t convert(io_context *ctx, Edit edit, T item) {
 template <Family F, typename T>
 int32_t write_real(io_context *ctx, T item) {
     if (int32_t rc = next_data_edit(ctx, MODE_OUTPUT)) return rc;
-    const Edit edit = ctx->compiled != 0 ? edit_of_code(ctx) : edit_of_letter(ctx);
+    const Edit edit = current_data_edit(ctx, ctx->compiled != 0);
     if (!accepts<F>(edit)) return __TAVf2003_ioerr(ctx, kBadRealEdit);
     // The default width stays with the edit for its repetitions.
     if (ctx->w == -1) give_default_width<T>(ctx, edit);
